@@ -1,0 +1,297 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "window/AppTitle.h"
+#include "window/TForm1.h"
+
+// The window as built, drawn offscreen at 96 dpi.
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void controlTree_data();
+    void controlTree();
+    void geometry_data();
+    void geometry();
+    void looks_data();
+    void looks();
+    void pictures();
+    void initialState();
+    void tabOrder();
+    void stayOnTopSwitch();
+    void taskbarTitle();
+    void closing();
+
+private:
+    TForm1 *F = nullptr;
+};
+
+void TestWindow::init()
+{
+    F = new TForm1;
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F));
+}
+
+void TestWindow::cleanup()
+{
+    delete F;
+    F = nullptr;
+    QCOMPARE(Form1, nullptr);
+}
+
+void TestWindow::controlTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("owner");
+    const char *Rows[][3] = {
+        {"TN1", "QTabWidget", "Form1"},       {"Panel2", "QFrame", "TN1"},
+        {"BitBtn1", "QPushButton", "Panel2"}, {"BitBtn2", "QPushButton", "Panel2"},
+        {"BitBtn3", "QPushButton", "Panel2"}, {"Panel3", "QFrame", "TN1"},
+        {"GroupBox1", "QGroupBox", "Panel3"}, {"LabelSec", "QLabel", "GroupBox1"},
+        {"GroupBox2", "QGroupBox", "Panel3"}, {"Memo1", "QPlainTextEdit", "GroupBox2"},
+        {"Panel4", "QLabel", "TN1"},          {"Panel1", "QFrame", "Form1"},
+        {"LabelTime", "QLabel", "Panel1"},    {"CheckBox1", "QCheckBox", "Panel1"},
+        {"Timer1", "QTimer", "Form1"},
+    };
+    for (const auto &Row : Rows)
+        QTest::newRow(Row[0]) << Row[0] << Row[1] << Row[2];
+}
+
+void TestWindow::controlTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, owner);
+    QObject *Control = F->findChild<QObject *>(name);
+    QVERIFY(Control);
+    QCOMPARE(QString::fromLatin1(Control->metaObject()->className()), className);
+    // The nearest named ancestor is the owner; tab pages and layouts in between are Qt's.
+    QObject *Up = Control->parent();
+    while (Up && (Up->objectName().isEmpty() || Up->objectName().startsWith(QLatin1String("qt_"))))
+        Up = Up->parent();
+    QVERIFY(Up);
+    QCOMPARE(Up->objectName(), owner);
+}
+
+void TestWindow::geometry_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as designed") << QSize(299, 174);
+    QTest::newRow("enlarged") << QSize(640, 480);
+    QTest::newRow("wide and low") << QSize(700, 180);
+}
+
+// Each control's place in its parent: a negative width or height is the parent's less that.
+void TestWindow::geometry()
+{
+    QFETCH(QSize, size);
+    F->resize(size);
+    QTRY_COMPARE(F->size(), size);
+    struct TRow {
+        QWidget *Control;
+        int Left, Top, Width, Height;
+    };
+    const TRow Rows[] = {
+        {F->TN1, 0, 0, 0, -20},       {F->Panel2, 0, 0, 101, 0},    {F->BitBtn1, 2, 8, 97, 33},
+        {F->BitBtn2, 2, 48, 97, 33},  {F->BitBtn3, 2, 88, 97, 33},  {F->Panel3, 101, 0, -101, 0},
+        {F->GroupBox1, 2, 2, -4, 47}, {F->LabelSec, 2, 15, -4, 30}, {F->GroupBox2, 2, 49, -4, -51},
+        {F->Memo1, 2, 15, -4, -17},   {F->Panel1, 0, -20, 0, 20},   {F->CheckBox1, 8, 2, 121, 17},
+    };
+    for (const TRow &Row : Rows) {
+        const QSize Outer = Row.Control->parentWidget()->size();
+        const QRect Want(Row.Left < 0 ? Outer.width() + Row.Left : Row.Left,
+                         Row.Top < 0 ? Outer.height() + Row.Top : Row.Top,
+                         Row.Width <= 0 ? Outer.width() + Row.Width : Row.Width,
+                         Row.Height <= 0 ? Outer.height() + Row.Height : Row.Height);
+        QVERIFY2(Row.Control->geometry() == Want,
+                 qPrintable(Row.Control->objectName() + QStringLiteral(" misplaced")));
+    }
+    // The clock text keeps to the right, inside the bevel, as wide as its text.
+    const QRect Clock = F->LabelTime->geometry();
+    QCOMPARE(Clock.right(), F->Panel1->width() - 3);
+    QCOMPARE(Clock.top(), 2);
+    QCOMPARE(Clock.height(), 16);
+    QCOMPARE(Clock.width(), F->LabelTime->sizeHint().width());
+}
+
+void TestWindow::looks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("tip");
+    const QString Sans = QStringLiteral("MS Sans Serif");
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "Старт" << Sans << 13 << true << "F5-старт";
+    QTest::newRow("BitBtn2") << "BitBtn2"
+                             << "Стоп" << Sans << 13 << true << "Esc - стоп";
+    QTest::newRow("BitBtn3") << "BitBtn3"
+                             << "Отсечка" << Sans << 13 << true
+                             << "Пробел (или другая клавиша) - отсечка";
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "Текущее время секундомера : " << Sans << 11 << false << "";
+    QTest::newRow("LabelSec") << "LabelSec"
+                              << "Привет, как дела ?" << Sans << 16 << true << "";
+    QTest::newRow("GroupBox2") << "GroupBox2"
+                               << "Отсечки : " << Sans << 11 << false << "";
+    QTest::newRow("Memo1") << "Memo1"
+                           << ""
+                           << "Courier New" << 11 << false << "";
+    QTest::newRow("Panel4") << "Panel4"
+                            << "Это потом (может быть, когда-нибудь) ..." << Sans << 11 << true
+                            << "";
+    QTest::newRow("LabelTime") << "LabelTime"
+                               << "..." << Sans << 11 << false << "";
+    QTest::newRow("CheckBox1") << "CheckBox1"
+                               << "Всегда наверху" << Sans << 11 << false << "";
+}
+
+void TestWindow::looks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(QString, tip);
+    auto *Control = F->findChild<QWidget *>(name);
+    QVERIFY(Control);
+    QString Text;
+    if (auto *Label = qobject_cast<QLabel *>(Control))
+        Text = Label->text();
+    else if (auto *Button = qobject_cast<QAbstractButton *>(Control))
+        Text = Button->text();
+    else if (auto *Box = qobject_cast<QGroupBox *>(Control))
+        Text = Box->title();
+    if (!text.isEmpty())
+        QCOMPARE(Text, text);
+    QCOMPARE(Control->font().family(), family);
+    QCOMPARE(Control->font().pixelSize(), pixels);
+    QCOMPARE(Control->font().bold(), bold);
+    QCOMPARE(Control->toolTip(), tip);
+    // The fonts resolve to faces with Cyrillic that keep the captions inside their controls.
+    const QFontInfo Face(Control->font());
+    QVERIFY2(Face.family().startsWith(QLatin1String("Liberation")), qPrintable(Face.family()));
+    if (qobject_cast<QPushButton *>(Control))
+        QVERIFY(Control->sizeHint().width() <= Control->width());
+    if (qobject_cast<QGroupBox *>(Control))
+        QVERIFY(QFontMetrics(Control->font()).horizontalAdvance(Text) + 8 <= Control->width());
+}
+
+void TestWindow::pictures()
+{
+    QVERIFY(!F->windowIcon().isNull());
+    QCOMPARE(F->windowIcon().pixmap(32).size(), QSize(32, 32));
+    for (QPushButton *Button : {F->BitBtn1, F->BitBtn2, F->BitBtn3}) {
+        QCOMPARE(Button->iconSize(), QSize(16, 16));
+        const QImage On = Button->icon().pixmap(16, QIcon::Normal).toImage();
+        const QImage Off = Button->icon().pixmap(16, QIcon::Disabled).toImage();
+        QCOMPARE(On.size(), QSize(16, 16));
+        // The olive of the corner is transparent; the glyphs differ between the two states.
+        QCOMPARE(On.pixelColor(0, 15).alpha(), 0);
+        QCOMPARE(Off.pixelColor(0, 15).alpha(), 0);
+        QVERIFY(On != Off);
+    }
+}
+
+void TestWindow::initialState()
+{
+    QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
+    QCOMPARE(F->TN1->count(), 2);
+    QCOMPARE(F->TN1->tabText(0), QStringLiteral("Работа"));
+    QCOMPARE(F->TN1->tabText(1), QStringLiteral("Настройка"));
+    QCOMPARE(F->TN1->currentIndex(), 0);
+    QVERIFY(F->BitBtn1->isDefault());
+    QVERIFY(F->CheckBox1->isChecked());
+    QVERIFY(F->Timer1->isActive());
+    QCOMPARE(F->Timer1->interval(), 55);
+
+    const QStringList Lines = F->Memo1->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(Lines.size(), 12);
+    QCOMPARE(Lines[0], QStringLiteral("Секундомер"));
+    QVERIFY(Lines[1].isEmpty() && Lines[6].isEmpty());
+    QVERIFY(Lines[2].contains(QLatin1String(STOPWATCH_VERSION)));
+    QCOMPARE(Lines.mid(7), QStringList({"******************", "F5 - старт", "Esc - стоп",
+                                        "Пробел - отсечка", ""}));
+    QVERIFY(!F->Memo1->isReadOnly());
+
+    // Blue behind cyan in the display, a silver log.
+    QVERIFY(F->LabelSec->autoFillBackground());
+    QCOMPARE(F->LabelSec->palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(F->LabelSec->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QCOMPARE(F->LabelSec->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+    QCOMPARE(F->Memo1->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(F->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(F->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(F->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TestWindow::tabOrder()
+{
+    F->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(F));
+    QTabBar *Tabs = F->TN1->findChild<QTabBar *>();
+    Tabs->setFocus();
+    QList<QWidget *> Order{QApplication::focusWidget()};
+    for (int I = 0; I < 6; ++I) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Order << QApplication::focusWidget();
+    }
+    QCOMPARE(Order, QList<QWidget *>(
+                        {Tabs, F->BitBtn1, F->BitBtn2, F->BitBtn3, F->Memo1, F->CheckBox1, Tabs}));
+}
+
+void TestWindow::stayOnTopSwitch()
+{
+    QWindow *Handle = F->windowHandle();
+    QVERIFY(Handle);
+    QVERIFY(Handle->flags() & Qt::WindowStaysOnTopHint);
+    const QPoint Place = F->pos();
+    for (bool On : {false, true}) {
+        QTest::mouseClick(F->CheckBox1, Qt::LeftButton, {}, QPoint(8, 8));
+        QCOMPARE(F->CheckBox1->isChecked(), On);
+        QCOMPARE(bool(Handle->flags() & Qt::WindowStaysOnTopHint), On);
+        QCOMPARE(bool(F->windowFlags() & Qt::WindowStaysOnTopHint), On);
+        // Switched on the live window: not re-created, hidden or moved.
+        QCOMPARE(F->windowHandle(), Handle);
+        QVERIFY(F->isVisible());
+        QCOMPARE(F->pos(), Place);
+    }
+}
+
+void TestWindow::taskbarTitle()
+{
+    TAppTitle::Instance().SetTitle(QStringLiteral("Секундомер"));
+    QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер"));
+    TAppTitle::Instance().SetTitle(QStringLiteral("000:00:01.00"));
+    QCOMPARE(F->windowIconText(), QStringLiteral("000:00:01.00"));
+    // The caption stays; only the icon name, which task bars show, follows the title.
+    QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
+    TAppTitle::Instance().SetTitle(QStringLiteral("Секундомер"));
+}
+
+void TestWindow::closing()
+{
+    QVERIFY(F->FormCloseQuery());
+    QVERIFY(F->close());
+    QVERIFY(!F->isVisible());
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "text/__Date.h"
+#include "text/__Str.h"
 #include "window/AppTitle.h"
 
 TForm1 *Form1 = nullptr;
@@ -99,6 +102,11 @@ void FillGroupBox(QGroupBox *Box, QWidget *Child)
     Layout->setContentsMargins(2, 15, 2, 2);
     Layout->addWidget(Child);
     Box->setContentsMargins(0, 0, 0, 0);
+}
+
+QString Separator()
+{
+    return QStringLiteral("-----------------------------------");
 }
 
 QString AboutText()
@@ -274,13 +282,60 @@ void TForm1::FormCreate()
     Timer1->start();
 }
 
-void TForm1::Timer1Timer() {}
+void TForm1::Timer1Timer()
+{
+    Timer1->stop();
+    LabelTime->setText(DateTimeText(FClocks.Wall()));
+    if (IsRunning) {
+        CurTime = FClocks.Steady();
+        ShowElapsed();
+        TAppTitle::Instance().SetTitle(LabelSec->text());
+    }
+    // Restarted only now, so ticks keep their interval after the work and never pile up.
+    Timer1->start();
+}
 
-void TForm1::BitBtn1Click() {}
+void TForm1::BitBtn1Click()
+{
+    IsRunning = false;
+    Memo1->clear();
+    StartTime = FClocks.Steady();
+    CurTime = FClocks.Steady();
+    LapCount = 0;
+    ShowElapsed();
+    Memo1->appendPlainText(Separator());
+    Memo1->appendPlainText(QStringLiteral("СТАРТ: ") + LabelSec->text() + QStringLiteral("  ") +
+                           DateTimeText(FClocks.Wall()));
+    Memo1->setReadOnly(true);
+    IsRunning = true;
+}
 
-void TForm1::BitBtn2Click() {}
+void TForm1::BitBtn2Click()
+{
+    IsRunning = false;
+    Memo1->appendPlainText(QStringLiteral("СТОП : ") + LabelSec->text() + QStringLiteral("  ") +
+                           DateTimeText(FClocks.Wall()));
+    Memo1->appendPlainText(Separator());
+    Memo1->setReadOnly(false);
+    TAppTitle::Instance().SetTitle(QStringLiteral("Секундомер"));
+}
 
-void TForm1::BitBtn3Click() {}
+void TForm1::BitBtn3Click()
+{
+    if (!IsRunning)
+        return;
+    ++LapCount;
+    Memo1->appendPlainText(QString::fromStdString(IntToStrPad(LapCount, 4, ' ')) +
+                           QStringLiteral(". ") + LabelSec->text() + QStringLiteral("  ") +
+                           TimeText(FClocks.Wall()));
+}
+
+void TForm1::ShowElapsed()
+{
+    DecodeElapsed(CurTime - StartTime, ElapsedHour, ElapsedMin, ElapsedSec, ElapsedMSec);
+    LabelSec->setText(
+        QString::fromStdString(ElapsedToStr(ElapsedHour, ElapsedMin, ElapsedSec, ElapsedMSec)));
+}
 
 void TForm1::CheckBox1Click()
 {
@@ -303,14 +358,45 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
     Q_UNUSED(Sender);
-    Q_UNUSED(Key);
     Q_UNUSED(Shift);
+    if (IsRunning) {
+        if (Key == Qt::Key_Escape)
+            BitBtn2->click();
+        else
+            BitBtn3->click();
+        Key = 0;
+    }
+    if (Key == Qt::Key_F5) {
+        Key = 0;
+        BitBtn1->click();
+    }
 }
 
 bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
-    Q_UNUSED(Watched);
-    Q_UNUSED(Event);
+    if (Event->type() != QEvent::KeyPress)
+        return false;
+    auto *Target = qobject_cast<QWidget *>(Watched);
+    if (!Target || Target->window() != this)
+        return false;
+    auto *Press = static_cast<QKeyEvent *>(Event);
+    // 0 means "consumed" to the handler, so a key Qt cannot name must not arrive as 0.
+    int Key = Press->key() != 0 ? Press->key() : int(Qt::Key_unknown);
+    FormKeyDown(Target, Key, Press->modifiers());
+    if (Key == 0)
+        return true;
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        // Enter is a new line in the log; elsewhere it clicks the focused push button, or else
+        // the default one, as in a dialog.
+        QWidget *Focus = QApplication::focusWidget();
+        if (Focus == Memo1)
+            return false;
+        if (auto *Button = qobject_cast<QPushButton *>(Focus))
+            Button->click();
+        else
+            BitBtn1->click();
+        return true;
+    }
     return false;
 }
 

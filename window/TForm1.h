@@ -67,6 +67,9 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    // Decodes CurTime less StartTime into the elapsed fields and shows them.
+    void ShowElapsed();
+
     TClocks &FClocks;
 };
 

@@ -1,14 +1,28 @@
 // Takes the single-instance guard without a message box and reports the outcome on its first
 // line, then the text the user would be shown. The first copy holds the guard until its
 // standard input closes; the others exit at once with status 1.
+//
+// With GUARD_PROBE_GATE naming a file, the probe says "ready" on standard error and waits for a
+// shared lock on that file before it takes the guard: a test holding the file's exclusive lock
+// releases many probes at the same moment.
 #include <QCoreApplication>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include "start/__Net.h"
 
 int main(int argc, char *argv[])
 {
     QCoreApplication App(argc, argv);
+    const QByteArray Gate = qgetenv("GUARD_PROBE_GATE");
+    if (!Gate.isEmpty()) {
+        const int Fd = ::open(Gate.constData(), O_RDONLY | O_CLOEXEC);
+        std::fputs("ready\n", stderr);
+        std::fflush(stderr);
+        if (Fd < 0 || ::flock(Fd, LOCK_SH) != 0)
+            return 2;
+    }
     const QString Exe = QCoreApplication::applicationFilePath();
     const TInstanceCheck Check = CheckFirstInstance(Exe);
     const char *Outcome = Check == TInstanceCheck::First            ? "first"

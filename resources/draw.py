@@ -2,13 +2,15 @@
 """Draws the button glyphs and the window icon as 16-colour pixel art.
 
 Run from anywhere: python3 resources/draw.py
-Writes BitBtn1.bmp, BitBtn2.bmp, BitBtn3.bmp and MAINICON.ico next to itself.
+Writes BitBtn1.bmp, BitBtn2.bmp, BitBtn3.bmp and MAINICON.ico next to itself, and the
+application icon for the desktop's hicolor theme in hicolor/<size>x<size>/apps/.
 Standard library only, so it works on a bare Debian install.
 """
 
 import math
 import os
 import struct
+import zlib
 
 # Classic 16-colour VGA palette; glyphs refer to colours by these indices.
 PALETTE = [
@@ -287,12 +289,55 @@ def write_ico(path, canvas):
         f.write(image)
 
 
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def write_png(path, width, height, colour_type, rows, palette=None):
+    """8-bit PNG; each row is a bytes object without its filter byte."""
+    raw = b"".join(b"\0" + row for row in rows)
+    data = [png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))]
+    if palette is not None:
+        data.append(png_chunk(b"PLTE", b"".join(bytes(c) for c in palette)))
+    # Fixed compression level and no time stamp, so a rerun writes the same bytes.
+    data.append(png_chunk(b"IDAT", zlib.compress(raw, 9)))
+    data.append(png_chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + b"".join(data))
+
+
+def write_png_scaled(path, canvas, factor):
+    """Whole-factor nearest-neighbour enlargement: every pixel stays a crisp square."""
+    rows = []
+    for y in range(canvas.height):
+        row = bytes(i for i in canvas.rows[y] for _ in range(factor))
+        rows += [row] * factor
+    write_png(path, canvas.width * factor, canvas.height * factor, 3, rows, PALETTE)
+
+
+# The icon's name in the theme: the application's desktop file id.
+ICON_NAME = "io.github.sekundomer.stopwatch"
+# No 16 x 16: halving the 3-pixel numerals and one-pixel hands leaves a grey smudge, and
+# desktops shrink the 32 x 32 picture no worse.
+ICON_FACTORS = (1, 2, 4, 8)
+
+
+def icon_path(here, size):
+    folder = os.path.join(here, "hicolor", "%dx%d" % (size, size), "apps")
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, ICON_NAME + ".png")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "BitBtn1.bmp"), button_strip(draw_start()))
     write_bmp(os.path.join(here, "BitBtn2.bmp"), button_strip(draw_stop()))
     write_bmp(os.path.join(here, "BitBtn3.bmp"), button_strip(draw_lap()))
-    write_ico(os.path.join(here, "MAINICON.ico"), draw_icon())
+    icon = draw_icon()
+    write_ico(os.path.join(here, "MAINICON.ico"), icon)
+    for factor in ICON_FACTORS:
+        write_png_scaled(icon_path(here, icon.width * factor), icon, factor)
 
 
 if __name__ == "__main__":

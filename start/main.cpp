@@ -8,6 +8,8 @@ int main(int argc, char *argv[])
 {
     // The message box of a refused start needs the application object.
     QApplication App(argc, argv);
+    // Lets desktops match the window to the installed desktop file and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(STOPWATCH_APP_ID));
     if (!IsFirstInstance(true))
         return 1;
 

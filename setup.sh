@@ -21,6 +21,10 @@ packages=(
     fonts-liberation fonts-dejavu-core fontconfig
     # real-window tests: an X server, a window manager, and tools that act as the user
     xvfb openbox xdotool x11-utils xclip
+    # ... a camera and a reader for what the window shows
+    imagemagick tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
+    # desktop file and AppStream checks, and the Debian package
+    desktop-file-utils appstream file dpkg-dev
     # regional formats for the date and time tests
     locales
 )

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include "XSession.h"
+
+// What a user sees of the stopwatch from outside its process.
+inline QString Caption()
+{
+    return QStringLiteral("Что-то вроде секундомера");
+}
+inline QString IdleTitle()
+{
+    return QStringLiteral("Секундомер");
+}
+// HHH:MM:SS.CC, hours with at least three digits.
+inline QRegularExpression ElapsedPattern()
+{
+    return QRegularExpression(QStringLiteral("^(\\d{3,}):([0-5]\\d):([0-5]\\d)\\.(\\d\\d)$"));
+}
+// Seconds shown by an elapsed text; negative when it is not one.
+double ElapsedSeconds(const QString &Text);
+
+// A copy of the program on a session's display, with its main window.
+struct TStopwatch {
+    QProcess *Process = nullptr;
+    QString Window;
+};
+
+// Starts Program and waits until its main window is mapped and has the focus; on failure Why
+// says what went wrong.
+bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why);
+
+// Closes a window as a user does, by the window manager's Alt+F4.
+bool CloseByWindowManager(TXSession &X, const QString &Window);

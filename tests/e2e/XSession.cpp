@@ -1,0 +1,310 @@
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <csignal>
+#include <sys/prctl.h>
+#include <time.h>
+
+double BootSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_BOOTTIME, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+QString PackageOf(const QString &Tool)
+{
+    static const QHash<QString, QString> Packages{
+        {QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
+        {QStringLiteral("openbox"), QStringLiteral("openbox")},
+        {QStringLiteral("xdotool"), QStringLiteral("xdotool")},
+        {QStringLiteral("xprop"), QStringLiteral("x11-utils")},
+        {QStringLiteral("xwininfo"), QStringLiteral("x11-utils")},
+        {QStringLiteral("xclip"), QStringLiteral("xclip")},
+        {QStringLiteral("import"), QStringLiteral("imagemagick")},
+        {QStringLiteral("convert"), QStringLiteral("imagemagick")},
+        {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr tesseract-ocr-rus")},
+        {QStringLiteral("cpack"), QStringLiteral("cmake")},
+        {QStringLiteral("dpkg-deb"), QStringLiteral("dpkg")},
+        {QStringLiteral("dpkg-shlibdeps"), QStringLiteral("dpkg-dev")},
+        {QStringLiteral("apt-get"), QStringLiteral("apt")},
+    };
+    return Packages.value(Tool, Tool);
+}
+
+QString MissingTools(const QStringList &Tools)
+{
+    QStringList Missing;
+    for (const QString &Tool : Tools)
+        if (QStandardPaths::findExecutable(Tool).isEmpty())
+            Missing << QStringLiteral("%1 (Debian package %2)").arg(Tool, PackageOf(Tool));
+    if (Missing.isEmpty())
+        return QString();
+    return QStringLiteral("not installed: ") + Missing.join(QStringLiteral(", ")) +
+           QStringLiteral("; ./setup.sh installs them");
+}
+
+namespace
+{
+
+void EndProcess(QProcess &Process)
+{
+    if (Process.state() == QProcess::NotRunning)
+        return;
+    Process.terminate();
+    if (!Process.waitForFinished(3000)) {
+        Process.kill();
+        Process.waitForFinished(3000);
+    }
+}
+
+QString Field(const QString &Text, const QString &Label)
+{
+    const QRegularExpression Line(QStringLiteral("^\\s*") + QRegularExpression::escape(Label) +
+                                      QStringLiteral(":\\s*(.*)$"),
+                                  QRegularExpression::MultilineOption);
+    return Line.match(Text).captured(1).trimmed();
+}
+
+} // namespace
+
+TXSession::TXSession() = default;
+
+TXSession::~TXSession()
+{
+    // Clients first, the server last, so nothing dies of a lost display before it is ended.
+    while (!FProcesses.empty()) {
+        EndProcess(*FProcesses.back());
+        FProcesses.pop_back();
+    }
+}
+
+QString TXSession::RuntimeDir() const
+{
+    return FDir ? FDir->filePath(QStringLiteral("runtime")) : QString();
+}
+
+QProcessEnvironment TXSession::Environment() const
+{
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const char *Name :
+         {"WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_STARTUP_ID", "SESSION_MANAGER",
+          "DBUS_SESSION_BUS_ADDRESS", "QT_IM_MODULE", "XMODIFIERS", "QT_SCALE_FACTOR",
+          "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "LANGUAGE", "LANG"})
+        Env.remove(QString::fromLatin1(Name));
+    Env.insert(QStringLiteral("DISPLAY"), FDisplay);
+    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (FDir) {
+        Env.insert(QStringLiteral("HOME"), FDir->filePath(QStringLiteral("home")));
+        Env.insert(QStringLiteral("XDG_CONFIG_HOME"), FDir->filePath(QStringLiteral("config")));
+        Env.insert(QStringLiteral("XDG_CACHE_HOME"), FDir->filePath(QStringLiteral("cache")));
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), FDir->filePath(QStringLiteral("data")));
+        Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
+    }
+    return Env;
+}
+
+bool TXSession::Start()
+{
+    if (const QString Missing = MissingTools({QStringLiteral("Xvfb"), QStringLiteral("openbox"),
+                                              QStringLiteral("xdotool"), QStringLiteral("xprop"),
+                                              QStringLiteral("xwininfo")});
+        !Missing.isEmpty()) {
+        FWhy = Missing;
+        return false;
+    }
+    FDir = std::make_unique<QTemporaryDir>();
+    if (!FDir->isValid()) {
+        FWhy = QStringLiteral("no temporary directory: ") + FDir->errorString();
+        return false;
+    }
+    for (const char *Sub : {"home", "config", "cache", "data", "runtime"}) {
+        const QString Path = FDir->filePath(QString::fromLatin1(Sub));
+        QDir().mkpath(Path);
+        // Qt and the lock both expect a runtime directory only its owner can enter.
+        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The server picks a free display number itself and writes it to its standard output, so
+    // tests running side by side never race for one.
+    QProcess *Server =
+        Launch(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x768x24")});
+    if (!Server)
+        return false;
+    QByteArray Number;
+    (void)QTest::qWaitFor(
+        [&] {
+            Number += Server->readAllStandardOutput();
+            return Number.contains('\n') || Server->state() != QProcess::Running;
+        },
+        15000);
+    if (!Number.contains('\n')) {
+        FWhy = QStringLiteral("Xvfb gave no display number: ") +
+               QString::fromLocal8Bit(Server->readAllStandardError());
+        return false;
+    }
+    FDisplay = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
+
+    QProcess *Wm = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!Wm)
+        return false;
+    // A window mapped before the manager runs would be placed by nobody.
+    const bool Ready = QTest::qWaitFor(
+        [&] {
+            return Wm->state() != QProcess::Running ||
+                   Run(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                       .Text()
+                       .contains(QStringLiteral("window id"));
+        },
+        15000);
+    if (!Ready || Wm->state() != QProcess::Running) {
+        FWhy = QStringLiteral("openbox did not come up on %1: %2")
+                   .arg(FDisplay, QString::fromLocal8Bit(Wm->readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)
+{
+    auto Process = std::make_unique<QProcess>();
+    Process->setProcessEnvironment(Environment());
+    // Should the test itself crash or be killed, nothing it started outlives it.
+    Process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    Process->start(Program, Args);
+    if (!Process->waitForStarted(10000)) {
+        FWhy = QStringLiteral("cannot start %1: %2").arg(Program, Process->errorString());
+        return nullptr;
+    }
+    FProcesses.push_back(std::move(Process));
+    return FProcesses.back().get();
+}
+
+void TXSession::End(QProcess *Process)
+{
+    for (auto It = FProcesses.begin(); It != FProcesses.end(); ++It)
+        if (It->get() == Process) {
+            EndProcess(**It);
+            FProcesses.erase(It);
+            return;
+        }
+}
+
+TRun TXSession::Run(const QString &Tool, const QStringList &Args, int TimeoutMs) const
+{
+    TRun Result;
+    const QString Command = Tool + QLatin1Char(' ') + Args.join(QLatin1Char(' '));
+    QProcess Process;
+    Process.setProcessEnvironment(Environment());
+    Process.start(Tool, Args);
+    if (!Process.waitForStarted(10000)) {
+        Result.Why = QStringLiteral("cannot run %1 (%2); Debian package %3")
+                         .arg(Command, Process.errorString(), PackageOf(Tool));
+        return Result;
+    }
+    if (!Process.waitForFinished(TimeoutMs)) {
+        EndProcess(Process);
+        Result.Why = QStringLiteral("%1 did not end within %2 ms").arg(Command).arg(TimeoutMs);
+        return Result;
+    }
+    Result.Out = Process.readAllStandardOutput();
+    Result.Err = Process.readAllStandardError();
+    Result.ExitCode = Process.exitCode();
+    Result.Ok = Process.exitStatus() == QProcess::NormalExit && Result.ExitCode == 0;
+    if (!Result.Ok)
+        Result.Why = QStringLiteral("%1 failed with status %2: %3")
+                         .arg(Command)
+                         .arg(Result.ExitCode)
+                         .arg(QString::fromLocal8Bit(Result.Err).trimmed());
+    return Result;
+}
+
+QStringList TXSession::Windows(qint64 Pid, const QString &NameRegex) const
+{
+    // Exits with 1 when nothing matches, which is an answer here, not a failure.
+    const TRun Found =
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), QString::number(Pid), QStringLiteral("--name"), NameRegex});
+    return Found.Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TXSession::WaitForWindow(qint64 Pid, const QString &NameRegex, int TimeoutMs) const
+{
+    QString Found;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList All = Windows(Pid, NameRegex);
+            Found = All.value(0);
+            return !Found.isEmpty();
+        },
+        TimeoutMs);
+    return Found;
+}
+
+QString TXSession::Property(const QString &Window, const QString &Name) const
+{
+    const TRun Got = Run(QStringLiteral("xprop"),
+                         {QStringLiteral("-notype"), QStringLiteral("-id"), Window, Name});
+    const QString Text = Got.Text();
+    // An empty list prints as "NAME = ", which the trimming has cut to "NAME =".
+    const QString Prefix = Name + QStringLiteral(" =");
+    if (!Got.Ok || !Text.startsWith(Prefix))
+        return QString();
+    QString Value = Text.mid(Prefix.size()).trimmed();
+    if (Value.size() >= 2 && Value.startsWith(QLatin1Char('"')) &&
+        Value.endsWith(QLatin1Char('"')) && !Value.contains(QStringLiteral("\", \"")))
+        Value = Value.mid(1, Value.size() - 2);
+    return Value;
+}
+
+QRect TXSession::Geometry(const QString &Window) const
+{
+    const TRun Info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), Window});
+    const QString Text = QString::fromUtf8(Info.Out);
+    if (!Info.Ok || Field(Text, QStringLiteral("Map State")) != QStringLiteral("IsViewable"))
+        return QRect();
+    return QRect(Field(Text, QStringLiteral("Absolute upper-left X")).toInt(),
+                 Field(Text, QStringLiteral("Absolute upper-left Y")).toInt(),
+                 Field(Text, QStringLiteral("Width")).toInt(),
+                 Field(Text, QStringLiteral("Height")).toInt());
+}
+
+QRect TXSession::RootGeometry() const
+{
+    const TRun Info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    const QString Text = QString::fromUtf8(Info.Out);
+    return QRect(0, 0, Field(Text, QStringLiteral("Width")).toInt(),
+                 Field(Text, QStringLiteral("Height")).toInt());
+}
+
+QString TXSession::ActiveWindow() const
+{
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).Text();
+}
+
+bool TXSession::Key(const QString &KeySym) const
+{
+    // No --window: that would send a synthetic event past the window manager's key bindings.
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("key"), KeySym}).Ok;
+}
+
+bool TXSession::Click(const QString &Window, int X, int Y) const
+{
+    // No --sync: it waits for ever when the pointer is already there. The server handles the
+    // move before the click anyway.
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                           Window, QString::number(X), QString::number(Y)})
+               .Ok &&
+           Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}).Ok;
+}

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and checks what desktops read from it: the launcher,
+# the AppStream entry, and that the program and icons they name are installed with them.
+# Usage: check_install.sh CMAKE BUILD_DIR APP_ID
+set -eu
+cmake=$1 build=$2 id=$3
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream file:file; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} not installed (Debian package ${tool#*:}); ./setup.sh installs it"
+done
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+share=$prefix/share
+desktop=$share/applications/$id.desktop
+metainfo=$share/metainfo/$id.metainfo.xml
+[ -f "$desktop" ] || fail "no $id.desktop installed"
+[ -f "$metainfo" ] || fail "no $id.metainfo.xml installed"
+
+# It exits 0 on warnings and hints; they count here.
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+[ -z "$out" ] || fail "desktop-file-validate: $out"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the AppStream entry does not launch $id.desktop"
+
+program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$prefix/bin/$program" ] || fail "Exec=$program is not installed in bin"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in 32 64 128 256; do
+    png=$share/icons/hicolor/${size}x$size/apps/$icon.png
+    file "$png" | grep -q "PNG image data, $size x $size," || fail "no $size x $size icon: $png"
+done
+echo "installed desktop files are valid"

@@ -1,0 +1,235 @@
+// Keys typed into the real window, and the log they leave, read back through the clipboard.
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+
+#include "Stopwatch.h"
+#include "XSession.h"
+
+namespace
+{
+
+// The program's timer interval: the shown time, and so every logged time, trails by up to this.
+constexpr double Tick = 0.055;
+
+QString Separator()
+{
+    return QString(35, QLatin1Char('-'));
+}
+
+// A run's log as the user copies it.
+struct TLog {
+    double Start = -1;
+    QList<double> Laps;
+    double Stop = -1;
+};
+
+// Reads one complete run; Why says which line is wrong.
+bool ParseLog(const QString &Text, TLog &Log, QString &Why)
+{
+    QStringList Lines = Text.split(QLatin1Char('\n'));
+    while (!Lines.isEmpty() && Lines.last().isEmpty())
+        Lines.removeLast();
+    const QString Elapsed = QStringLiteral("(\\d{3,}:\\d\\d:\\d\\d\\.\\d\\d)");
+    // A date, a time or both, in whatever shape the regional settings give them.
+    const QString When = QStringLiteral("(\\S+(?: \\S+)*)");
+    const QRegularExpression Start(QStringLiteral("^СТАРТ: ") + Elapsed + QStringLiteral("  ") +
+                                   When + QStringLiteral("$"));
+    const QRegularExpression Lap(QStringLiteral("^([ \\d]{4})\\. ") + Elapsed +
+                                 QStringLiteral("  ") + When + QStringLiteral("$"));
+    const QRegularExpression Stop(QStringLiteral("^СТОП : ") + Elapsed + QStringLiteral("  ") +
+                                  When + QStringLiteral("$"));
+    const auto Wrong = [&](int Index, const QString &Expected) {
+        Why = QStringLiteral("line %1 is not %2: \"%3\"\nwhole log:\n%4")
+                  .arg(Index + 1)
+                  .arg(Expected, Lines.value(Index), Text);
+        return false;
+    };
+    if (Lines.size() < 4)
+        return Wrong(Lines.size(), QStringLiteral("there"));
+    if (Lines.first() != Separator())
+        return Wrong(0, QStringLiteral("the separator"));
+    const QRegularExpressionMatch S = Start.match(Lines[1]);
+    if (!S.hasMatch())
+        return Wrong(1, QStringLiteral("the start line"));
+    Log.Start = ElapsedSeconds(S.captured(1));
+    Log.Laps.clear();
+    const int Last = Lines.size() - 1;
+    for (int I = 2; I < Last - 1; ++I) {
+        const QRegularExpressionMatch L = Lap.match(Lines[I]);
+        const int Number = int(Log.Laps.size()) + 1;
+        // Numbered from 1 without gaps, right-aligned in four columns.
+        if (!L.hasMatch() || L.captured(1) != QStringLiteral("%1").arg(Number, 4))
+            return Wrong(I, QStringLiteral("lap %1").arg(Number));
+        Log.Laps << ElapsedSeconds(L.captured(2));
+    }
+    const QRegularExpressionMatch E = Stop.match(Lines[Last - 1]);
+    if (!E.hasMatch())
+        return Wrong(Last - 1, QStringLiteral("the stop line"));
+    Log.Stop = ElapsedSeconds(E.captured(1));
+    if (Lines[Last] != Separator())
+        return Wrong(Last, QStringLiteral("the closing separator"));
+    return true;
+}
+
+} // namespace
+
+class TestE2eKeys : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TXSession> X;
+    TStopwatch Sw;
+
+    QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
+    bool Running() const { return ElapsedSeconds(IconName()) >= 0; }
+
+    // Selects the whole log and copies it, as a user would: a click into it, Ctrl+A, Ctrl+C.
+    // Empty when nothing complete arrives on the clipboard.
+    QString CopyLog() const
+    {
+        const QRect Client = X->Geometry(Sw.Window);
+        // The log fills the right part of the window below the big time display.
+        if (!Client.isValid() ||
+            !X->Click(Sw.Window, Client.width() * 2 / 3, Client.height() * 3 / 5) ||
+            !X->Key(QStringLiteral("ctrl+a")) || !X->Key(QStringLiteral("ctrl+c")))
+            return QString();
+        QString Text;
+        (void)QTest::qWaitFor(
+            [&] {
+                // Fails while the program has not yet taken the clipboard over.
+                const TRun Paste = X->Run(QStringLiteral("xclip"),
+                                          {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                           QStringLiteral("clipboard")},
+                                          5000);
+                Text = QString::fromUtf8(Paste.Out);
+                return Paste.Ok && Text.contains(QStringLiteral("СТОП"));
+            },
+            10000);
+        return Text;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        X = std::make_unique<TXSession>();
+        QVERIFY2(X->Start(), qPrintable(X->Why()));
+        const QString Missing = MissingTools({QStringLiteral("xclip")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+    }
+
+    void init()
+    {
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
+    }
+
+    void cleanup()
+    {
+        X->End(Sw.Process);
+        Sw = TStopwatch();
+    }
+
+    void cleanupTestCase() { X.reset(); }
+
+    // While running every key but Esc takes a lap and goes no further: with "Стоп" focused, a
+    // key that reached it would end the run there and leave no lap.
+    void keyTakesLap_data()
+    {
+        QTest::addColumn<QString>("Key");
+        QTest::newRow("Space") << QStringLiteral("space");
+        QTest::newRow("letter") << QStringLiteral("a");
+        QTest::newRow("Tab") << QStringLiteral("Tab");
+        QTest::newRow("Shift") << QStringLiteral("Shift_L");
+        QTest::newRow("Enter") << QStringLiteral("Return");
+        QTest::newRow("F5") << QStringLiteral("F5");
+    }
+
+    void keyTakesLap()
+    {
+        QFETCH(QString, Key);
+        // Idle, Tab moves the focus from "Старт" to the next button, "Стоп".
+        QVERIFY(X->Key(QStringLiteral("Tab")));
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(), 5000);
+        QVERIFY(X->Key(Key));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QTRY_COMPARE_WITH_TIMEOUT(IconName(), IdleTitle(), 5000);
+
+        TLog Log;
+        QString Why;
+        QVERIFY2(ParseLog(CopyLog(), Log, Why), qPrintable(Why));
+        QCOMPARE(Log.Laps.size(), 1);
+        QCOMPARE(Sw.Process->state(), QProcess::Running);
+    }
+
+    void logAgreesWithBootClock()
+    {
+        // Before and after each key, on the clock the program counts on.
+        struct TSpan {
+            double From, To;
+        };
+        const auto Press = [&](const QString &Key, TSpan &Span) {
+            Span.From = BootSeconds();
+            const bool Ok = X->Key(Key);
+            Span.To = BootSeconds();
+            return Ok;
+        };
+
+        TSpan Started{}, Stopped{};
+        QList<TSpan> Laps;
+        QVERIFY(Press(QStringLiteral("F5"), Started));
+        double Shown = -1;
+        QString Backwards;
+        for (int Lap = 1; Lap <= 4; ++Lap) {
+            // The task bar text is the running time; it keeps its shape and only moves on.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QString Text = IconName();
+                    const double Now = ElapsedSeconds(Text);
+                    if (Now < Shown)
+                        Backwards = QStringLiteral("from %1 s to \"%2\"").arg(Shown).arg(Text);
+                    Shown = Now;
+                    return Now >= 0.25 * Lap || !Backwards.isEmpty();
+                }(),
+                5000);
+            QVERIFY2(Backwards.isEmpty(), qPrintable(Backwards));
+            TSpan Span{};
+            QVERIFY(Press(QStringLiteral("space"), Span));
+            Laps << Span;
+        }
+        QVERIFY(Press(QStringLiteral("Escape"), Stopped));
+        QTRY_COMPARE_WITH_TIMEOUT(IconName(), IdleTitle(), 5000);
+
+        TLog Log;
+        QString Why;
+        QVERIFY2(ParseLog(CopyLog(), Log, Why), qPrintable(Why));
+        QCOMPARE(Log.Start, 0.0);
+        QCOMPARE(Log.Laps.size(), Laps.size());
+
+        // A logged time is the text of the last tick before the key was handled, cut to
+        // hundredths: it trails the key by up to one tick (55 ms, plus the timer's lateness and
+        // the 10 ms cut, which a second tick covers). Where the program saw each key is known
+        // only to lie between the moments the test sent it and xdotool returned, plus the time
+        // the program takes to read a queued event on a busy machine: Allowance.
+        constexpr double Allowance = 0.1;
+        const auto Check = [&](const char *What, double Logged, const TSpan &Key) {
+            const double Low = Key.From - Started.To - 2 * Tick - Allowance;
+            const double High = Key.To - Started.From + Allowance;
+            if (Logged < Low || Logged > High)
+                qWarning("%s logged %.2f s, outside %.3f..%.3f s", What, Logged, Low, High);
+            return Logged >= Low && Logged <= High;
+        };
+        double Before = Log.Start;
+        for (int I = 0; I < Laps.size(); ++I) {
+            QVERIFY2(Log.Laps[I] >= Before, qPrintable(QStringLiteral("lap %1").arg(I + 1)));
+            QVERIFY(Check("a lap", Log.Laps[I], Laps[I]));
+            Before = Log.Laps[I];
+        }
+        QVERIFY(Log.Stop >= Before);
+        QVERIFY(Check("the stop", Log.Stop, Stopped));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eKeys)
+#include "tst_e2e_keys.moc"

@@ -188,7 +188,10 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
         Colours.setColor(QPalette::WindowText, Qt::cyan);
         LabelSec->setPalette(Colours);
     }
-    FillGroupBox(GroupBox1, LabelSec);
+    // Placed by hand where the group box's layout would put it: the text changes on every tick,
+    // and in a layout each change is passed up as a geometry change that lays out and repaints
+    // the whole page.
+    GroupBox1->setContentsMargins(0, 0, 0, 0);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Отсечки : "), Panel3);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -374,6 +377,8 @@ void TForm1::FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 
 bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == GroupBox1 && Event->type() == QEvent::Resize)
+        LabelSec->setGeometry(GroupBox1->rect().adjusted(2, 15, -2, -2));
     if (Event->type() != QEvent::KeyPress)
         return false;
     auto *Target = qobject_cast<QWidget *>(Watched);

@@ -1,4 +1,4 @@
-# Installation into the usual places.
+# Installation into the usual places, and a Debian package of it.
 include(GNUInstallDirs)
 
 # One name for the desktop file, the AppStream component and the theme icon; the program
@@ -15,3 +15,19 @@ foreach(size 32 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/hicolor/${size}x${size}/apps/${STOPWATCH_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME stopwatch)
+set(CPACK_PACKAGE_VENDOR "Участники проекта «Секундомер»")
+set(CPACK_PACKAGE_CONTACT "Участники проекта «Секундомер»")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Секундомер с отсечками, всегда поверх других окон")
+set(CPACK_PACKAGE_DESCRIPTION "Небольшое окно с временем до сотых долей секунды и журналом отсечек.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY stopwatch)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window asks for "MS Sans Serif" and "Courier New"; these are their metric twins here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+include(CPack)

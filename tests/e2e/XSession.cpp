@@ -73,6 +73,36 @@ QString Field(const QString &Text, const QString &Label)
 
 } // namespace
 
+TRun RunTool(const QString &Tool, const QStringList &Args, int TimeoutMs,
+             const QProcessEnvironment &Env)
+{
+    TRun Result;
+    const QString Command = Tool + QLatin1Char(' ') + Args.join(QLatin1Char(' '));
+    QProcess Process;
+    Process.setProcessEnvironment(Env);
+    Process.start(Tool, Args);
+    if (!Process.waitForStarted(10000)) {
+        Result.Why = QStringLiteral("cannot run %1 (%2); Debian package %3")
+                         .arg(Command, Process.errorString(), PackageOf(Tool));
+        return Result;
+    }
+    if (!Process.waitForFinished(TimeoutMs)) {
+        EndProcess(Process);
+        Result.Why = QStringLiteral("%1 did not end within %2 ms").arg(Command).arg(TimeoutMs);
+        return Result;
+    }
+    Result.Out = Process.readAllStandardOutput();
+    Result.Err = Process.readAllStandardError();
+    Result.ExitCode = Process.exitCode();
+    Result.Ok = Process.exitStatus() == QProcess::NormalExit && Result.ExitCode == 0;
+    if (!Result.Ok)
+        Result.Why = QStringLiteral("%1 failed with status %2: %3")
+                         .arg(Command)
+                         .arg(Result.ExitCode)
+                         .arg(QString::fromLocal8Bit(Result.Err).trimmed());
+    return Result;
+}
+
 TXSession::TXSession() = default;
 
 TXSession::~TXSession()
@@ -202,31 +232,7 @@ void TXSession::End(QProcess *Process)
 
 TRun TXSession::Run(const QString &Tool, const QStringList &Args, int TimeoutMs) const
 {
-    TRun Result;
-    const QString Command = Tool + QLatin1Char(' ') + Args.join(QLatin1Char(' '));
-    QProcess Process;
-    Process.setProcessEnvironment(Environment());
-    Process.start(Tool, Args);
-    if (!Process.waitForStarted(10000)) {
-        Result.Why = QStringLiteral("cannot run %1 (%2); Debian package %3")
-                         .arg(Command, Process.errorString(), PackageOf(Tool));
-        return Result;
-    }
-    if (!Process.waitForFinished(TimeoutMs)) {
-        EndProcess(Process);
-        Result.Why = QStringLiteral("%1 did not end within %2 ms").arg(Command).arg(TimeoutMs);
-        return Result;
-    }
-    Result.Out = Process.readAllStandardOutput();
-    Result.Err = Process.readAllStandardError();
-    Result.ExitCode = Process.exitCode();
-    Result.Ok = Process.exitStatus() == QProcess::NormalExit && Result.ExitCode == 0;
-    if (!Result.Ok)
-        Result.Why = QStringLiteral("%1 failed with status %2: %3")
-                         .arg(Command)
-                         .arg(Result.ExitCode)
-                         .arg(QString::fromLocal8Bit(Result.Err).trimmed());
-    return Result;
+    return RunTool(Tool, Args, TimeoutMs, Environment());
 }
 
 QStringList TXSession::Windows(qint64 Pid, const QString &NameRegex) const

@@ -20,6 +20,10 @@ struct TRun {
     QString Text() const { return QString::fromUtf8(Out).trimmed(); }
 };
 
+// Runs a tool to its end.
+TRun RunTool(const QString &Tool, const QStringList &Args, int TimeoutMs = 15000,
+             const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment());
+
 // Seconds on CLOCK_BOOTTIME, the clock the stopwatch counts on.
 double BootSeconds();
 

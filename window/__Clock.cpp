@@ -9,8 +9,10 @@
 #include <realtimeapiset.h>
 #include <windows.h>
 #elif defined(Q_OS_UNIX)
+#include <clocale>
 #include <ctime>
 #include <cwchar>
+#include <string>
 #else
 #error "No clocks for this platform"
 #endif
@@ -179,9 +181,26 @@ QString Format(const TDecoded &D, const wchar_t *Pattern)
 
 QString DateTimeText(double DateTime)
 {
+    // Asked for on every tick, but the text changes once a second: the last one is kept for its
+    // second and the regional format it was made in.
+    struct TLast {
+        int64_t Second = INT64_MIN;
+        std::string Locale;
+        QString Text;
+    };
+    static thread_local TLast Last;
+    const int64_t MSecs = std::llround(DateTime * MSecsPerDay);
+    const int64_t Second = MSecs / 1000 - (MSecs % 1000 < 0);
+    const char *Locale = std::setlocale(LC_TIME, nullptr);
+    if (Second == Last.Second && Locale && Last.Locale == Locale)
+        return Last.Text;
+
     const TDecoded D = Decode(DateTime);
     const bool Midnight = D.Hour == 0 && D.Min == 0 && D.Sec == 0;
-    return Format(D, Midnight ? L"%x" : L"%x %X");
+    Last.Text = Format(D, Midnight ? L"%x" : L"%x %X");
+    Last.Second = Second;
+    Last.Locale = Locale ? Locale : "";
+    return Last.Text;
 }
 
 QString TimeText(double DateTime)

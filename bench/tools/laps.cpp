@@ -1,0 +1,77 @@
+// laps [N]: N laps in one run on a real display, with fake clocks. Prints the time per lap for
+// each tenth of the run, so that growth shows, and the memory each lap line costs.
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+#include "window/TForm1.h"
+
+namespace
+{
+
+class TBenchClocks : public TClocks
+{
+public:
+    qint64 Ms = 0;
+    double Steady() const override { return double(Ms) / MSecsPerDay; }
+    double Wall() const override
+    {
+        return EncodeDateTime(2026, 12, 18, 21, 11, 7, 0) + double(Ms) / MSecsPerDay;
+    }
+};
+
+long StatusKb(const char *Field)
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &Line : Status.readAll().split('\n'))
+        if (Line.startsWith(Field))
+            return Line.mid(int(qstrlen(Field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication App(argc, argv);
+    const int Laps = argc > 1 ? atoi(argv[1]) : 200000;
+    TBenchClocks Clocks;
+    TForm1 Form(Clocks);
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form))
+        return 1;
+    Form.BitBtn1->click();
+    QCoreApplication::processEvents();
+    const long RssBefore = StatusKb("VmRSS:");
+    const int Tenth = Laps / 10;
+    std::printf("laps_done us_per_lap\n");
+    for (int Part = 1; Part <= 10; ++Part) {
+        const auto T0 = std::chrono::steady_clock::now();
+        for (int I = 0; I < Tenth; ++I) {
+            Clocks.Ms += 1370;
+            Form.Timer1Timer();
+            Form.Timer1->stop();
+            Form.BitBtn3->click();
+            QCoreApplication::processEvents();
+        }
+        const double Us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - T0)
+                .count();
+        std::printf("%d %.1f\n", Part * Tenth, Us / Tenth);
+        std::fflush(stdout);
+    }
+    const long RssAfter = StatusKb("VmRSS:");
+    std::printf("lines %d rss_before_kb %ld rss_after_kb %ld bytes_per_line %.0f\n",
+                Form.Memo1->blockCount(), RssBefore, RssAfter,
+                double(RssAfter - RssBefore) * 1024.0 / (Tenth * 10));
+    std::printf("last_line %s\n", Form.Memo1->document()->lastBlock().text().toUtf8().constData());
+    return 0;
+}

@@ -1,0 +1,54 @@
+// ticks [--idle] [N]: the window on a real display, its clocks faked 55 ms a tick, N ticks each
+// followed by the paint they cause. Run it under callgrind with --toggle-collect=RunTicks* for a
+// repeatable count of instructions per tick.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "window/TForm1.h"
+
+namespace
+{
+
+class TBenchClocks : public TClocks
+{
+public:
+    qint64 Ms = 0;
+    double Steady() const override { return double(Ms) / MSecsPerDay; }
+    double Wall() const override
+    {
+        return EncodeDateTime(2026, 12, 18, 21, 11, 7, 0) + double(Ms) / MSecsPerDay;
+    }
+};
+
+} // namespace
+
+__attribute__((noinline)) void RunTicks(TForm1 &Form, TBenchClocks &Clocks, int Count)
+{
+    for (int I = 0; I < Count; ++I) {
+        Clocks.Ms += 55;
+        Form.Timer1Timer();
+        // Only these ticks count: the form's own timer must not add any.
+        Form.Timer1->stop();
+        QCoreApplication::processEvents();
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication App(argc, argv);
+    const QStringList Args = App.arguments();
+    const bool Idle = Args.contains(QStringLiteral("--idle"));
+    const int Count = Args.size() > 1 && Args.last().toInt() > 0 ? Args.last().toInt() : 1000;
+    TBenchClocks Clocks;
+    TForm1 Form(Clocks);
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form))
+        return 1;
+    if (!Idle)
+        Form.BitBtn1->click();
+    RunTicks(Form, Clocks, 20); // warm the caches of fonts and glyphs
+    RunTicks(Form, Clocks, Count);
+    return 0;
+}

@@ -32,7 +32,7 @@ until_true() {
     return 1
 }
 
-Xvfb -displayfd 1 -nolisten tcp -screen 0 800x600x24 >"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 800x600x24 >"$tmp/display" 2>"$tmp/xvfb.log" &
 pids+=($!)
 until_true grep -q . "$tmp/display"
 export DISPLAY=:$(cat "$tmp/display")
@@ -45,7 +45,8 @@ if locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then export LC_ALL=ru_RU.UTF-
 
 openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 pids+=($!)
-until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+# Until openbox has set up its screen: a window mapped sooner may never be managed.
+until_true sh -c 'xprop -root _NET_WORKAREA | grep -q ='
 
 "$program" >"$tmp/stopwatch.log" 2>&1 &
 pids+=($!)

@@ -21,13 +21,27 @@ bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QStri
     Out.Window = X.WaitForWindow(Out.Process->processId(),
                                  QStringLiteral("^") + Caption() + QStringLiteral("$"));
     if (Out.Window.isEmpty()) {
-        Why = QStringLiteral("no window titled \"%1\" appeared; the program said: %2")
-                  .arg(Caption(), QString::fromLocal8Bit(Out.Process->readAllStandardError()));
+        QStringList Shown;
+        for (const QString &W : X.Windows(Out.Process->processId()))
+            Shown << X.Property(W, QStringLiteral("_NET_WM_NAME"));
+        Why = QStringLiteral("no window titled \"%1\" appeared on %2; the program %3, showing "
+                             "[%4], said: %5")
+                  .arg(Caption(), X.Display(),
+                       Out.Process->state() == QProcess::Running
+                           ? QStringLiteral("runs")
+                           : QStringLiteral("ended with %1").arg(Out.Process->exitCode()),
+                       Shown.join(QStringLiteral(", ")),
+                       QString::fromLocal8Bit(Out.Process->readAllStandardError()));
+        // Not left holding the single-instance lock against the next test.
+        X.End(Out.Process);
+        Out.Process = nullptr;
         return false;
     }
     // Keys go to the focused window; the manager gives a new window the focus a little later.
     if (!QTest::qWaitFor([&] { return X.ActiveWindow() == Out.Window; }, 10000)) {
         Why = QStringLiteral("the window never got the focus");
+        X.End(Out.Process);
+        Out.Process = nullptr;
         return false;
     }
     return true;
@@ -35,8 +49,19 @@ bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QStri
 
 bool CloseByWindowManager(TXSession &X, const QString &Window)
 {
+    // The close button, the rightmost one of the title bar, as square as the bar is high.
+    // Clicked rather than Alt+F4: under load the manager now and then lost the key binding.
+    const QRect Client = X.Geometry(Window);
+    const QStringList Edges =
+        X.Property(Window, QStringLiteral("_NET_FRAME_EXTENTS")).split(QStringLiteral(", "));
+    if (!Client.isValid() || Edges.size() != 4)
+        return false;
+    const int Right = Edges[1].toInt();
+    const int Top = Edges[2].toInt();
+    const QPoint Button(Client.right() + Right - Top / 2, Client.top() - Top / 2);
     return X.Run(QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Window})
+                 {QStringLiteral("mousemove"), QString::number(Button.x()),
+                  QString::number(Button.y())})
                .Ok &&
-           X.Key(QStringLiteral("alt+F4"));
+           X.Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}).Ok;
 }

@@ -32,5 +32,5 @@ struct TStopwatch {
 // says what went wrong.
 bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why);
 
-// Closes a window as a user does, by the window manager's Alt+F4.
+// Closes a window as a user does, with the close button of the window manager's frame.
 bool CloseByWindowManager(TXSession &X, const QString &Window);

@@ -167,7 +167,10 @@ bool TXSession::Start()
         Launch(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1024x768x24")});
+                QStringLiteral("1024x768x24"),
+                // Without it a server that resets as its last client leaves can miss the
+                // signal that ends it.
+                QStringLiteral("-noreset")});
     if (!Server)
         return false;
     QByteArray Number;
@@ -187,19 +190,25 @@ bool TXSession::Start()
     QProcess *Wm = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!Wm)
         return false;
-    // A window mapped before the manager runs would be placed by nobody.
-    const bool Ready = QTest::qWaitFor(
-        [&] {
-            return Wm->state() != QProcess::Running ||
-                   Run(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                       .Text()
-                       .contains(QStringLiteral("window id"));
-        },
-        15000);
+    // The supporting-window check goes up early in openbox's start; a window mapped before
+    // the manager has set up its screen (work area, client list) was now and then never
+    // managed, and so never shown.
+    const auto Up = [&] {
+        const QString Root = Run(QStringLiteral("xprop"), {QStringLiteral("-root")}).Text();
+        return Root.contains(QStringLiteral("_NET_SUPPORTING_WM_CHECK(WINDOW)")) &&
+               Root.contains(QStringLiteral("_NET_WORKAREA(CARDINAL)")) &&
+               Root.contains(QStringLiteral("_NET_CLIENT_LIST(WINDOW)"));
+    };
+    const bool Ready =
+        QTest::qWaitFor([&] { return Wm->state() != QProcess::Running || Up(); }, 15000);
     if (!Ready || Wm->state() != QProcess::Running) {
-        FWhy = QStringLiteral("openbox did not come up on %1: %2")
-                   .arg(FDisplay, QString::fromLocal8Bit(Wm->readAllStandardError()));
+        Wm->waitForFinished(1000);
+        FWhy = QStringLiteral("openbox did not come up on %1 (state %2, status %3): %4")
+                   .arg(FDisplay)
+                   .arg(Wm->state())
+                   .arg(Wm->exitCode())
+                   .arg(QString::fromLocal8Bit(Wm->readAllStandardOutput() +
+                                               Wm->readAllStandardError()));
         return false;
     }
     return true;

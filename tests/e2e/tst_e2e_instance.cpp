@@ -58,11 +58,13 @@ private slots:
         QString Why;
         QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
         // Both windows open centred and the first stays on top: move it aside, or it hides
-        // the box it is being compared with.
+        // the box that is to be read. Not into the corner: its frame's close button, used
+        // below, must stay on the screen.
         QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), First.Window,
-                                                   QStringLiteral("0"), QStringLiteral("0")})
+                                                   QStringLiteral("60"), QStringLiteral("60")})
                     .Ok);
-        QTRY_VERIFY_WITH_TIMEOUT(X->Geometry(First.Window).topLeft().manhattanLength() < 40, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (X->Geometry(First.Window).topLeft() - QPoint(60, 60)).manhattanLength() < 40, 5000);
 
         QProcess *Second = X->Launch(Exe);
         QVERIFY2(Second, qPrintable(X->Why()));

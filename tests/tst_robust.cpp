@@ -179,14 +179,10 @@ void TestRobust::keyStorm()
     int RunningKeys = 0;
     int IdleKeys = 0;
 
-    // A start from idle leaves a fresh log: the separator and the start line, laps from one.
-    auto CheckStarted = [&](bool WasRunning, const char *How) {
-        if (WasRunning || !F.IsRunning)
-            return;
-        QVERIFY2(F.Memo1->blockCount() == 2, How);
-        QCOMPARE(LineAt(F.Memo1, 0), Separator);
-        QVERIFY(LastLine(F.Memo1).startsWith(QStringLiteral("СТАРТ: 000:00:00.00  ")));
-        Laps = 0;
+    // A start leaves a fresh log: the separator and the start line; laps count from one.
+    auto FreshLog = [&F] {
+        return F.Memo1->blockCount() == 2 && LineAt(F.Memo1, 0) == Separator &&
+               LastLine(F.Memo1).startsWith(QStringLiteral("СТАРТ: 000:00:00.00  "));
     };
 
     for (int Sent = 0; Sent < 20000;) {
@@ -200,18 +196,16 @@ void TestRobust::keyStorm()
         }
         if (Action < 10) {
             F.BitBtn1->click();
-            QCOMPARE(F.Memo1->blockCount(), 2);
+            QVERIFY(FreshLog());
             Laps = 0;
             continue;
         }
         if (Action < 12) {
-            const bool WasRunning = F.IsRunning;
             const int Before = F.Memo1->blockCount();
             F.BitBtn2->click();
             QVERIFY(!F.IsRunning);
             QCOMPARE(F.Memo1->blockCount(), Before + 2);
             QVERIFY(LineAt(F.Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
-            Q_UNUSED(WasRunning);
             continue;
         }
         if (Action < 16) {
@@ -266,7 +260,10 @@ void TestRobust::keyStorm()
                     else
                         QVERIFY(!F.IsRunning);
                 }
-                CheckStarted(WasRunning, "started by a key press");
+                if (F.IsRunning) {
+                    QVERIFY2(FreshLog(), "started by a key press");
+                    Laps = 0;
+                }
             }
             QVERIFY2(Spy.Leaks == 0, qPrintable(Spy.Last));
             QCOMPARE(F.LapCount, Laps);
@@ -275,7 +272,10 @@ void TestRobust::keyStorm()
         QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : &F;
         const bool WasRunning = F.IsRunning;
         QTest::simulateEvent(Focus, false, Key, Mod, Text, false);
-        CheckStarted(WasRunning, "started by a key release");
+        if (!WasRunning && F.IsRunning) {
+            QVERIFY2(FreshLog(), "started by a key release");
+            Laps = 0;
+        }
         QCOMPARE(F.LapCount, Laps);
     }
     // The storm reached both states, not just one of them.

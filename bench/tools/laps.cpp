@@ -12,19 +12,10 @@
 
 #include "window/TForm1.h"
 
+#include "BenchClocks.h"
+
 namespace
 {
-
-class TBenchClocks : public TClocks
-{
-public:
-    qint64 Ms = 0;
-    double Steady() const override { return double(Ms) / MSecsPerDay; }
-    double Wall() const override
-    {
-        return EncodeDateTime(2026, 12, 18, 21, 11, 7, 0) + double(Ms) / MSecsPerDay;
-    }
-};
 
 long StatusKb(const char *Field)
 {

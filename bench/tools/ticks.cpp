@@ -8,21 +8,7 @@
 
 #include "window/TForm1.h"
 
-namespace
-{
-
-class TBenchClocks : public TClocks
-{
-public:
-    qint64 Ms = 0;
-    double Steady() const override { return double(Ms) / MSecsPerDay; }
-    double Wall() const override
-    {
-        return EncodeDateTime(2026, 12, 18, 21, 11, 7, 0) + double(Ms) / MSecsPerDay;
-    }
-};
-
-} // namespace
+#include "BenchClocks.h"
 
 __attribute__((noinline)) void RunTicks(TForm1 &Form, TBenchClocks &Clocks, int Count)
 {

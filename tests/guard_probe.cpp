@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     const char *Outcome = Check == TInstanceCheck::First            ? "first"
                           : Check == TInstanceCheck::AlreadyRunning ? "running"
                                                                     : "failed";
-    std::printf("%s\n%s\n", Outcome, InstanceMessage(Check, Exe).toUtf8().constData());
+    std::printf("%s\n%s\n", Outcome, InstanceMessage(Check, Exe.toStdString()).c_str());
     std::fflush(stdout);
     if (Check != TInstanceCheck::First)
         return 1;

@@ -24,8 +24,6 @@ class TestGuard : public QObject
 private slots:
     void init();
     void cleanup();
-    void instanceName_data();
-    void instanceName();
     void secondCopyRefused();
     void nameDecides_data();
     void nameDecides();
@@ -142,37 +140,6 @@ QString TestGuard::Outcome(QProcess *Probe, QString *Message)
         *Message = QString::fromUtf8(Probe->readLine()).chopped(1);
     }
     return First;
-}
-
-void TestGuard::instanceName_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "/usr/bin/stopwatch"
-                           << "stopwatch";
-    QTest::newRow("extension") << "/opt/stopwatch.exe"
-                               << "stopwatch";
-    QTest::newRow("last extension only") << "/opt/a.b.exe"
-                                         << "a.b";
-    QTest::newRow("case kept") << "/opt/StopWatch.EXE"
-                               << "StopWatch";
-    QTest::newRow("dotted directory") << "/opt/v1.2/stopwatch"
-                                      << "stopwatch";
-    QTest::newRow("hidden file") << "/opt/.stopwatch"
-                                 << ".stopwatch";
-    QTest::newRow("hidden with extension") << "/opt/.stopwatch.exe"
-                                           << ".stopwatch";
-    QTest::newRow("blanks and quotes") << "/opt/my \"fast\" watch.bin"
-                                       << "my \"fast\" watch";
-    QTest::newRow("cyrillic") << "/opt/секундомер.exe"
-                              << "секундомер";
-}
-
-void TestGuard::instanceName()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, name);
-    QCOMPARE(InstanceName(path), name);
 }
 
 void TestGuard::secondCopyRefused()

@@ -1,34 +1,28 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <clocale>
+#include <random>
 
+#include "core/Texts.h"
+#include "tests/core/FakeClocks.h"
 #include "window/AppTitle.h"
 #include "window/TForm1.h"
 
+// The stopwatch's own rules are proven on the core alone (tests/core); here is what the Qt
+// window adds: keys through Qt's routing to the core and back, the widgets the core writes to,
+// the timer it sets, the Linux regional formats, the taskbar texts.
+
 namespace
 {
-
-// Both clocks move only when a test says so; they are kept in whole milliseconds.
-class TFakeClocks : public TClocks
-{
-public:
-    qint64 SteadyMs = 3 * 3600 * 1000; // three hours since boot
-    double WallDay = EncodeDateTime(2026, 12, 18, 21, 11, 7, 0);
-    qint64 WallMs = 0;
-
-    double Steady() const override { return double(SteadyMs) / MSecsPerDay; }
-    double Wall() const override { return WallDay + double(WallMs) / MSecsPerDay; }
-    void Pass(qint64 Ms)
-    {
-        SteadyMs += Ms;
-        WallMs += Ms;
-    }
-};
 
 // Records the key presses that reach a control.
 class TKeySpy : public QObject
@@ -42,38 +36,69 @@ public:
     }
 };
 
-const QString Separator = QStringLiteral("-----------------------------------");
+// Counts the key presses that get past the window's key preview to a control while a run is on.
+class TLeakSpy : public QObject
+{
+public:
+    explicit TLeakSpy(const TForm1 &Form) : FForm(Form) {}
+    int Leaks = 0;
+    QString Last;
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && FForm.Stopwatch.IsRunning) {
+            ++Leaks;
+            Last = Watched->objectName() + QLatin1Char(' ') +
+                   QString::number(static_cast<QKeyEvent *>(Event)->key(), 16);
+        }
+        return false;
+    }
+
+private:
+    const TForm1 &FForm;
+};
+
+const QString Separator = QString::fromUtf8(Texts::Separator);
+
+QString TimeText(double DateTime)
+{
+    return QString::fromStdString(SystemRegionalText().TimeText(DateTime));
+}
+
+QString LastLine(const QPlainTextEdit *Memo)
+{
+    return Memo->document()->lastBlock().text();
+}
+
+QString LineAt(const QPlainTextEdit *Memo, int Number)
+{
+    return Memo->document()->findBlockByNumber(Number).text();
+}
 
 } // namespace
 
-// The stopwatch driven by hand: fake clocks, ticks called directly, keys sent to the focus.
-class TestStopwatch : public QObject
+// The window on fake clocks, its ticks driven by hand, keys sent as Qt events to the focus.
+class TestStopwatchWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
     void cleanup();
-    void wholeRun();
-    void stopBeforeTick();
-    void startWhileRunning();
-    void idleButtons();
-    void keys_data();
-    void keys();
-    void readOnlyOnlyWhileRunning();
-    void taskbarText();
-    void moreThanADay();
-    void wallClockSteps_data();
-    void wallClockSteps();
+    void keyPreview_data();
+    void keyPreview();
+    void keyStorm();
+    void logEditableWhileIdle();
+    void taskbarTexts();
+    void timerFollowsTheCore();
     void regionalTexts_data();
     void regionalTexts();
-    void midnight();
+    void logHoldsALongRun();
 
 private:
     void Tick(qint64 Ms)
     {
         Clocks.Pass(Ms);
-        F->Timer1Timer();
+        F->Stopwatch.Timer1Timer();
     }
     QStringList Log() const { return F->Memo1->toPlainText().split(QLatin1Char('\n')); }
     void Press(QWidget *Target, int Key, Qt::KeyboardModifiers Mods = {}, bool Repeat = false);
@@ -82,102 +107,33 @@ private:
     TForm1 *F = nullptr;
 };
 
-void TestStopwatch::init()
+void TestStopwatchWindow::init()
 {
     QVERIFY2(std::setlocale(LC_TIME, "ru_RU.UTF-8"), "ru_RU.UTF-8 is missing: ./setup.sh adds it");
     Clocks = TFakeClocks();
     TAppTitle::Instance().SetTitle(QStringLiteral("Секундомер"));
     F = new TForm1(Clocks);
     // Driven by hand only.
-    F->Timer1->setInterval(24 * 3600 * 1000);
+    F->ManualTicks = true;
+    F->Timer1->stop();
     F->show();
     F->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(F));
 }
 
-void TestStopwatch::cleanup()
+void TestStopwatchWindow::cleanup()
 {
     delete F;
     F = nullptr;
 }
 
-void TestStopwatch::Press(QWidget *Target, int Key, Qt::KeyboardModifiers Mods, bool Repeat)
+void TestStopwatchWindow::Press(QWidget *Target, int Key, Qt::KeyboardModifiers Mods, bool Repeat)
 {
     QKeyEvent Event(QEvent::KeyPress, Key, Mods, QString(), Repeat);
     QApplication::sendEvent(Target, &Event);
 }
 
-void TestStopwatch::wholeRun()
-{
-    F->BitBtn1->click();
-    QVERIFY(F->IsRunning);
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("000:00:00.00"));
-    Tick(55);
-    Tick(1179); // 1.234 s
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("000:00:01.23"));
-    QCOMPARE(F->ElapsedSec, 1);
-    QCOMPARE(F->ElapsedMSec, 234);
-    Clocks.Pass(40); // a lap between ticks carries the last tick's time
-    F->BitBtn3->click();
-    Tick(12);
-    Tick(61234); // 62.520 s
-    Press(F->BitBtn1, Qt::Key_Space);
-    Tick(9000);
-    F->BitBtn2->click();
-    QVERIFY(!F->IsRunning);
-    QCOMPARE(Log(), QStringList({
-                        Separator,
-                        "СТАРТ: 000:00:00.00  18.12.2026 21:11:07",
-                        "   1. 000:00:01.23  21:11:08",
-                        "   2. 000:01:02.52  21:12:09",
-                        "СТОП : 000:01:11.52  18.12.2026 21:12:18",
-                        Separator,
-                    }));
-    QCOMPARE(F->LapCount, 2);
-    // Ticks after the stop leave the display alone.
-    Tick(5000);
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("000:01:11.52"));
-}
-
-void TestStopwatch::stopBeforeTick()
-{
-    F->BitBtn1->click();
-    Clocks.Pass(30);
-    F->BitBtn2->click();
-    QCOMPARE(Log(), QStringList({Separator, "СТАРТ: 000:00:00.00  18.12.2026 21:11:07",
-                                 "СТОП : 000:00:00.00  18.12.2026 21:11:07", Separator}));
-}
-
-void TestStopwatch::startWhileRunning()
-{
-    F->BitBtn1->click();
-    Tick(5000);
-    F->BitBtn3->click();
-    F->BitBtn3->click();
-    F->BitBtn1->click();
-    QVERIFY(F->IsRunning);
-    QCOMPARE(F->LapCount, 0);
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("000:00:00.00"));
-    QCOMPARE(Log(), QStringList({Separator, "СТАРТ: 000:00:00.00  18.12.2026 21:11:12"}));
-    Tick(100);
-    F->BitBtn3->click();
-    QCOMPARE(Log().last(), QStringLiteral("   1. 000:00:00.10  21:11:12"));
-}
-
-void TestStopwatch::idleButtons()
-{
-    const QStringList About = Log();
-    F->BitBtn3->click();
-    QCOMPARE(Log(), About);
-    // Stop while idle writes its lines again, with whatever the display shows.
-    F->BitBtn2->click();
-    QCOMPARE(Log(),
-             About + QStringList({"СТОП : Привет, как дела ?  18.12.2026 21:11:07", Separator}));
-    QCOMPARE(TAppTitle::Instance().Title(), QStringLiteral("Секундомер"));
-    QVERIFY(!F->IsRunning);
-}
-
-void TestStopwatch::keys_data()
+void TestStopwatchWindow::keyPreview_data()
 {
     QTest::addColumn<bool>("running");
     QTest::addColumn<QString>("focus");
@@ -192,25 +148,40 @@ void TestStopwatch::keys_data()
         bool Repeat;
         const char *Outcome;
     };
+    // Keys Qt acts on itself (Tab, arrows, Return, Space on a button) and keys it has no code
+    // for must reach the core before the focused control; only Esc and F5 have their own codes.
     const TRow Rows[] = {
         {"running space", true, "BitBtn2", Qt::Key_Space, false, "lap"},
         {"running letter", true, "BitBtn2", Qt::Key_A, false, "lap"},
+        {"running letter in the log", true, "Memo1", Qt::Key_A, false, "lap"},
+        {"running cyrillic", true, "Memo1", 0x0410, false, "lap"},
         {"running tab", true, "BitBtn2", Qt::Key_Tab, false, "lap"},
+        {"running backtab", true, "Memo1", Qt::Key_Backtab, false, "lap"},
         {"running arrow", true, "BitBtn2", Qt::Key_Left, false, "lap"},
+        {"running arrow on the tabs", true, "qt_tabwidget_tabbar", Qt::Key_Right, false, "lap"},
         {"running return", true, "BitBtn2", Qt::Key_Return, false, "lap"},
         {"running enter", true, "BitBtn2", Qt::Key_Enter, false, "lap"},
+        {"running return in the log", true, "Memo1", Qt::Key_Return, false, "lap"},
         {"running F5", true, "BitBtn2", Qt::Key_F5, false, "lap"},
         {"running shift", true, "BitBtn2", Qt::Key_Shift, false, "lap"},
         {"running control", true, "Memo1", Qt::Key_Control, false, "lap"},
         {"running alt", true, "CheckBox1", Qt::Key_Alt, false, "lap"},
         {"running repeat", true, "BitBtn2", Qt::Key_Space, true, "lap"},
         {"running unnamed key", true, "BitBtn2", 0, false, "lap"},
+        {"running unknown key", true, "Memo1", Qt::Key_unknown, false, "lap"},
+        // Character codes that equal the virtual keys of Esc and F5 are not those keys.
+        {"running code 0x1b", true, "BitBtn2", 0x1b, false, "lap"},
         {"running escape", true, "BitBtn2", Qt::Key_Escape, false, "stop"},
+        {"running escape in the log", true, "Memo1", Qt::Key_Escape, false, "stop"},
         {"idle F5", false, "BitBtn2", Qt::Key_F5, false, "start"},
         {"idle F5 in the log", false, "Memo1", Qt::Key_F5, false, "start"},
         {"idle escape", false, "BitBtn2", Qt::Key_Escape, false, "pass"},
         {"idle space", false, "BitBtn2", Qt::Key_Space, false, "pass"},
         {"idle letter", false, "Memo1", Qt::Key_A, false, "pass"},
+        {"idle unnamed key", false, "Memo1", 0, false, "pass"},
+        {"idle unknown key", false, "BitBtn2", Qt::Key_unknown, false, "pass"},
+        {"idle code 0x74", false, "Memo1", 0x74, false, "pass"},
+        // Enter: a new line in the log, the focused button's click, else the default button's.
         {"idle return in the log", false, "Memo1", Qt::Key_Return, false, "pass"},
         {"idle return on a button", false, "BitBtn2", Qt::Key_Return, false, "stop"},
         {"idle enter elsewhere", false, "CheckBox1", Qt::Key_Enter, false, "start"},
@@ -219,7 +190,7 @@ void TestStopwatch::keys_data()
         QTest::newRow(Row.Name) << Row.Running << Row.Focus << Row.Key << Row.Repeat << Row.Outcome;
 }
 
-void TestStopwatch::keys()
+void TestStopwatchWindow::keyPreview()
 {
     QFETCH(bool, running);
     QFETCH(QString, focus);
@@ -231,39 +202,209 @@ void TestStopwatch::keys()
         Tick(55);
     }
     auto *Focus = F->findChild<QWidget *>(focus);
+    QVERIFY(Focus);
     Focus->setFocus();
     QCOMPARE(QApplication::focusWidget(), Focus);
     TKeySpy Spy;
     Focus->installEventFilter(&Spy);
-    const int Lines = Log().size();
-    const int Laps = F->LapCount;
+    const int Lines = F->Memo1->blockCount();
+    const int Laps = F->Stopwatch.LapCount;
 
     Press(Focus, key, {}, repeat);
 
+    // Consumed, unless it passes to the control that has the focus.
     QCOMPARE(Spy.Presses, outcome == QLatin1String("pass") ? 1 : 0);
     if (outcome == QLatin1String("lap")) {
-        QVERIFY(F->IsRunning);
-        QCOMPARE(F->LapCount, Laps + 1);
-        QCOMPARE(Log().size(), Lines + 1);
+        QVERIFY(F->Stopwatch.IsRunning);
+        QCOMPARE(F->Stopwatch.LapCount, Laps + 1);
+        QCOMPARE(F->Memo1->blockCount(), Lines + 1);
     } else if (outcome == QLatin1String("stop")) {
-        QVERIFY(!F->IsRunning);
-        QVERIFY(Log().at(Log().size() - 2).startsWith(QStringLiteral("СТОП : ")));
+        QVERIFY(!F->Stopwatch.IsRunning);
+        QCOMPARE(F->Memo1->blockCount(), Lines + 2);
     } else if (outcome == QLatin1String("start")) {
-        QVERIFY(F->IsRunning);
-        QCOMPARE(Log().size(), 2);
+        QVERIFY(F->Stopwatch.IsRunning);
+        QCOMPARE(F->Memo1->blockCount(), 2);
     } else {
-        QCOMPARE(F->IsRunning, running);
-        QCOMPARE(F->LapCount, Laps);
+        QCOMPARE(F->Stopwatch.IsRunning, running);
+        QCOMPARE(F->Stopwatch.LapCount, Laps);
         QVERIFY(!F->Memo1->toPlainText().contains(QStringLiteral("СТ")));
     }
     QCOMPARE(QApplication::focusWidget(), Focus);
 }
 
-void TestStopwatch::readOnlyOnlyWhileRunning()
+// Thousands of real key events, pressed and released, held and repeated, to whatever control
+// has the focus: while running none gets past the preview, and every key does what it should.
+void TestStopwatchWindow::keyStorm()
+{
+    TLeakSpy Spy(*F);
+    QWidget *const Targets[] = {F->Memo1,   F->BitBtn1,   F->BitBtn2,
+                                F->BitBtn3, F->CheckBox1, F->TN1->tabBar()};
+    for (QWidget *Target : Targets)
+        Target->installEventFilter(&Spy);
+
+    // Printable keys, keys controls act on, function keys and lone modifiers.
+    const int Keys[] = {
+        Qt::Key_A,
+        Qt::Key_Z,
+        Qt::Key_0,
+        Qt::Key_9,
+        Qt::Key_Space,
+        Qt::Key_Return,
+        Qt::Key_Enter,
+        Qt::Key_Tab,
+        Qt::Key_Backtab,
+        Qt::Key_Escape,
+        Qt::Key_Escape,
+        Qt::Key_F5,
+        Qt::Key_F5,
+        Qt::Key_F1,
+        Qt::Key_F4,
+        Qt::Key_F10,
+        Qt::Key_F12,
+        Qt::Key_Left,
+        Qt::Key_Right,
+        Qt::Key_Up,
+        Qt::Key_Down,
+        Qt::Key_Home,
+        Qt::Key_End,
+        Qt::Key_PageUp,
+        Qt::Key_PageDown,
+        Qt::Key_Backspace,
+        Qt::Key_Delete,
+        Qt::Key_Insert,
+        Qt::Key_Shift,
+        Qt::Key_Control,
+        Qt::Key_Alt,
+        Qt::Key_Meta,
+        Qt::Key_AltGr,
+        Qt::Key_CapsLock,
+        Qt::Key_NumLock,
+        Qt::Key_Menu,
+        Qt::Key_Print,
+        Qt::Key_unknown,
+        0,
+        0x0410 /* Cyrillic А */,
+    };
+    const Qt::KeyboardModifiers Mods[] = {Qt::NoModifier,
+                                          Qt::NoModifier,
+                                          Qt::ShiftModifier,
+                                          Qt::ControlModifier,
+                                          Qt::AltModifier,
+                                          Qt::KeypadModifier,
+                                          Qt::ControlModifier | Qt::ShiftModifier};
+
+    std::mt19937 Random(20261218);
+    auto Pick = [&Random](int N) { return int(Random() % unsigned(N)); };
+    int Laps = 0;
+    int RunningKeys = 0;
+    int IdleKeys = 0;
+
+    // A start leaves a fresh log: the separator and the start line; laps count from one.
+    auto FreshLog = [this] {
+        return F->Memo1->blockCount() == 2 && LineAt(F->Memo1, 0) == Separator &&
+               LastLine(F->Memo1).startsWith(QStringLiteral("СТАРТ: 000:00:00.00  "));
+    };
+
+    for (int Sent = 0; Sent < 20000;) {
+        const int Action = Pick(100);
+        if (Action < 8) {
+            Tick(1 + Pick(3000));
+            if (F->Stopwatch.IsRunning)
+                QCOMPARE(TAppTitle::Instance().Title(), F->LabelSec->text());
+            continue;
+        }
+        if (Action < 10) {
+            F->BitBtn1->click();
+            QVERIFY(FreshLog());
+            Laps = 0;
+            continue;
+        }
+        if (Action < 12) {
+            const int Before = F->Memo1->blockCount();
+            F->BitBtn2->click();
+            QVERIFY(!F->Stopwatch.IsRunning);
+            QCOMPARE(F->Memo1->blockCount(), Before + 2);
+            QVERIFY(LineAt(F->Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
+            continue;
+        }
+        if (Action < 16) {
+            // The focus goes where the user might leave it, on the working page.
+            F->TN1->setCurrentIndex(0);
+            Targets[Pick(int(std::size(Targets)))]->setFocus();
+            continue;
+        }
+
+        const int Key = Keys[Pick(int(std::size(Keys)))];
+        const Qt::KeyboardModifiers Mod = Mods[Pick(int(std::size(Mods)))];
+        const QString Text = Key >= Qt::Key_Space && Key < Qt::Key_Escape
+                                 ? QString(QChar(Key)).toLower()
+                                 : QString();
+        // Now and then the key is held down and the keyboard repeats it.
+        const int Presses = Pick(10) == 0 ? 2 + Pick(8) : 1;
+        for (int P = 0; P < Presses && Sent < 20000; ++P, ++Sent) {
+            QWidget *Focus = QApplication::focusWidget();
+            if (!Focus) {
+                F->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(F));
+                Focus = QApplication::focusWidget() ? QApplication::focusWidget() : F;
+            }
+            const bool WasRunning = F->Stopwatch.IsRunning;
+            const int Before = F->Memo1->blockCount();
+            QTest::simulateEvent(Focus, true, Key, Mod, Text, P > 0);
+            if (WasRunning) {
+                ++RunningKeys;
+                if (Key == Qt::Key_Escape) {
+                    QVERIFY(!F->Stopwatch.IsRunning);
+                    QCOMPARE(F->Memo1->blockCount(), Before + 2);
+                    QVERIFY(LineAt(F->Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
+                    QCOMPARE(LastLine(F->Memo1), Separator);
+                } else {
+                    QVERIFY(F->Stopwatch.IsRunning);
+                    QCOMPARE(F->Memo1->blockCount(), Before + 1);
+                    ++Laps;
+                    QCOMPARE(LastLine(F->Memo1), QString::asprintf("%4d. ", Laps) +
+                                                     F->LabelSec->text() + QStringLiteral("  ") +
+                                                     TimeText(Clocks.Wall()));
+                }
+            } else {
+                ++IdleKeys;
+                if (Key == Qt::Key_F5)
+                    QVERIFY(F->Stopwatch.IsRunning);
+                // Enter clicks the focused button, or the start button, except in the log.
+                if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+                    if (Focus == F->BitBtn2)
+                        QCOMPARE(F->Memo1->blockCount(), Before + 2);
+                    else if (Focus != F->Memo1 && Focus != F->BitBtn3)
+                        QVERIFY(F->Stopwatch.IsRunning);
+                    else
+                        QVERIFY(!F->Stopwatch.IsRunning);
+                }
+                if (F->Stopwatch.IsRunning) {
+                    QVERIFY2(FreshLog(), "started by a key press");
+                    Laps = 0;
+                }
+            }
+            QVERIFY2(Spy.Leaks == 0, qPrintable(Spy.Last));
+            QCOMPARE(F->Stopwatch.LapCount, Laps);
+        }
+        // Space on a focused button clicks it only when the key comes up.
+        QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : F;
+        const bool WasRunning = F->Stopwatch.IsRunning;
+        QTest::simulateEvent(Focus, false, Key, Mod, Text, false);
+        if (!WasRunning && F->Stopwatch.IsRunning) {
+            QVERIFY2(FreshLog(), "started by a key release");
+            Laps = 0;
+        }
+        QCOMPARE(F->Stopwatch.LapCount, Laps);
+    }
+    // The storm reached both states, not just one of them.
+    QVERIFY(RunningKeys > 1000);
+    QVERIFY(IdleKeys > 1000);
+}
+
+void TestStopwatchWindow::logEditableWhileIdle()
 {
     QVERIFY(!F->Memo1->isReadOnly());
-    F->BitBtn1->click();
-    QVERIFY(F->Memo1->isReadOnly());
     F->BitBtn1->click();
     QVERIFY(F->Memo1->isReadOnly());
     F->BitBtn2->click();
@@ -274,64 +415,56 @@ void TestStopwatch::readOnlyOnlyWhileRunning()
     QVERIFY(F->Memo1->toPlainText().contains(QStringLiteral("note")));
 }
 
-void TestStopwatch::taskbarText()
+// The icon name follows the application's title, the caption the window's; both are set by
+// the core.
+void TestStopwatchWindow::taskbarTexts()
 {
     F->BitBtn1->click();
     QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер")); // until the first tick
+    QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
     Tick(55);
     QCOMPARE(TAppTitle::Instance().Title(), QStringLiteral("000:00:00.06"));
     QCOMPARE(F->windowIconText(), QStringLiteral("000:00:00.06"));
+    QCOMPARE(F->windowTitle(), QStringLiteral("000:00:00.06"));
     Tick(3600 * 1000);
-    QCOMPARE(F->windowIconText(), QStringLiteral("001:00:00.06"));
-    F->BitBtn2->click();
-    QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер"));
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("001:00:00.06"));
-    Tick(55);
+    QCOMPARE(F->windowIconText(), F->LabelSec->text());
+    QCOMPARE(F->windowTitle(), QStringLiteral("001:00:00.06"));
+    QTest::keyClick(F->BitBtn3, Qt::Key_Escape);
+    QVERIFY(!F->Stopwatch.IsRunning);
     QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер"));
     QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
+    QCOMPARE(F->LabelSec->text(), QStringLiteral("001:00:00.06"));
 }
 
-void TestStopwatch::moreThanADay()
+// Timer1 fires once with the interval the core asked for: the running cadence, or to just after
+// the turn of the wall second while idle; a start replaces the pending tick.
+void TestStopwatchWindow::timerFollowsTheCore()
 {
+    QVERIFY(F->Timer1->isSingleShot());
+    QCOMPARE(F->Timer1->timerType(), Qt::PreciseTimer);
+    QCOMPARE(F->Timer1->interval(), int(TickMs));
+    Clocks.Pass(300);
+    F->Stopwatch.Timer1Timer();
+    QVERIFY(!F->Timer1->isActive());
+    QCOMPARE(F->Timer1->interval(), 1000 - 300 + int(IdleSlackMs));
+
+    // Left to itself, the timer runs on the interval set; the fake clocks do not move.
+    F->ManualTicks = false;
+    Clocks.Pass(200);
+    F->Stopwatch.Timer1Timer();
+    QVERIFY(F->Timer1->isActive());
+    QCOMPARE(F->Timer1->interval(), 1000 - 500 + int(IdleSlackMs));
     F->BitBtn1->click();
-    Tick((25 * 3600 + 1) * 1000);
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("025:00:01.00"));
-    QCOMPARE(F->ElapsedHour, 25);
-    F->BitBtn3->click();
-    QCOMPARE(Log().last(), QStringLiteral("   1. 025:00:01.00  22:11:08"));
-    Tick(qint64(1000) * 3600 * 1000);
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("1025:00:01.00"));
-}
-
-void TestStopwatch::wallClockSteps_data()
-{
-    QTest::addColumn<qint64>("step");
-    QTest::addColumn<QString>("stopped");
-    QTest::newRow("set back an hour")
-        << qint64(-3600000) << "СТОП : 000:00:20.00  18.12.2026 20:11:27";
-    QTest::newRow("set on an hour")
-        << qint64(3600000) << "СТОП : 000:00:20.00  18.12.2026 22:11:27";
-    QTest::newRow("set back a day")
-        << qint64(-86400000) << "СТОП : 000:00:20.00  17.12.2026 21:11:27";
-    QTest::newRow("set on a day") << qint64(86400000) << "СТОП : 000:00:20.00  19.12.2026 21:11:27";
-    QTest::newRow("synchronised") << qint64(-1500) << "СТОП : 000:00:20.00  18.12.2026 21:11:25";
-}
-
-// The display follows the steady clock; only the dates and times of day follow the wall clock.
-void TestStopwatch::wallClockSteps()
-{
-    QFETCH(qint64, step);
-    QFETCH(QString, stopped);
-    F->BitBtn1->click();
-    Tick(10000);
-    Clocks.WallMs += step;
-    Tick(10000);
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("000:00:20.00"));
+    QVERIFY(F->Timer1->isActive());
+    QCOMPARE(F->Timer1->interval(), int(TickMs));
+    QVERIFY(F->Timer1->remainingTime() <= int(TickMs));
     F->BitBtn2->click();
-    QCOMPARE(Log().at(2), stopped);
+    QVERIFY(F->Timer1->isActive());
+    QCOMPARE(F->Timer1->interval(), 1000 - 500 + int(IdleSlackMs));
+    F->Timer1->stop();
 }
 
-void TestStopwatch::regionalTexts_data()
+void TestStopwatchWindow::regionalTexts_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("dateTime");
@@ -342,9 +475,14 @@ void TestStopwatch::regionalTexts_data()
     QTest::newRow("en") << "en_US.UTF-8"
                         << "12/18/2026 09:11:07 PM"
                         << "09:11:07 PM";
+    // No regional settings at all, as in a bare session.
+    QTest::newRow("C") << "C"
+                       << "12/18/26 21:11:07"
+                       << "21:11:07";
 }
 
-void TestStopwatch::regionalTexts()
+// The date and time in the user's LC_TIME formats, in the status strip and the log.
+void TestStopwatchWindow::regionalTexts()
 {
     QFETCH(QString, locale);
     QFETCH(QString, dateTime);
@@ -362,22 +500,27 @@ void TestStopwatch::regionalTexts()
                           "СТОП : 000:00:00.00  " + dateTime}));
 }
 
-void TestStopwatch::midnight()
+// The log widget keeps every line of a very long run, appended one by one.
+void TestStopwatchWindow::logHoldsALongRun()
 {
-    Clocks.WallDay = EncodeDateTime(2026, 12, 18, 23, 59, 59, 0);
     F->BitBtn1->click();
-    Tick(950);
-    QCOMPARE(F->LabelTime->text(), QStringLiteral("18.12.2026 23:59:59"));
-    Tick(50);
-    // At midnight the date stands alone; the time of day is still written in full.
-    QCOMPARE(F->LabelTime->text(), QStringLiteral("19.12.2026"));
-    F->BitBtn3->click();
-    QCOMPARE(Log().last(), QStringLiteral("   1. 000:00:01.00  00:00:00"));
+    const int Laps = 200000;
+    QString First;
+    for (int Lap = 1; Lap <= Laps; ++Lap) {
+        Tick(20000);
+        F->BitBtn3->click();
+        if (Lap == 1)
+            First = QStringLiteral("   1. ") + F->LabelSec->text() + QStringLiteral("  ") +
+                    TimeText(Clocks.Wall());
+    }
+    QCOMPARE(F->Memo1->blockCount(), Laps + 2);
+    QCOMPARE(LineAt(F->Memo1, 2), First);
+    QCOMPARE(LastLine(F->Memo1), "200000. " + F->LabelSec->text() + "  " + TimeText(Clocks.Wall()));
     F->BitBtn2->click();
-    QCOMPARE(Log().at(3), QStringLiteral("СТОП : 000:00:01.00  19.12.2026"));
-    Tick(1000);
-    QCOMPARE(F->LabelTime->text(), QStringLiteral("19.12.2026 00:00:01"));
+    QCOMPARE(F->Memo1->blockCount(), Laps + 4);
+    QVERIFY(LineAt(F->Memo1, Laps + 2).startsWith("СТОП : " + F->LabelSec->text()));
+    QCOMPARE(LastLine(F->Memo1), Separator);
 }
 
-QTEST_MAIN(TestStopwatch)
+QTEST_MAIN(TestStopwatchWindow)
 #include "tst_stopwatch.moc"

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -136,7 +137,7 @@ void TestWindow::looks_data()
     QTest::addColumn<int>("pixels");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("tip");
-    const QString Sans = QStringLiteral("MS Sans Serif");
+    const QString Sans = QStringLiteral("Liberation Sans");
     QTest::newRow("BitBtn1") << "BitBtn1"
                              << "Старт" << Sans << 13 << true << "F5-старт";
     QTest::newRow("BitBtn2") << "BitBtn2"
@@ -152,7 +153,7 @@ void TestWindow::looks_data()
                                << "Отсечки : " << Sans << 11 << false << "";
     QTest::newRow("Memo1") << "Memo1"
                            << ""
-                           << "Courier New" << 11 << false << "";
+                           << "Liberation Mono" << 11 << false << "";
     QTest::newRow("Panel4") << "Panel4"
                             << "Это потом (может быть, когда-нибудь) ..." << Sans << 11 << true
                             << "";
@@ -185,9 +186,11 @@ void TestWindow::looks()
     QCOMPARE(Control->font().pixelSize(), pixels);
     QCOMPARE(Control->font().bold(), bold);
     QCOMPARE(Control->toolTip(), tip);
-    // The fonts resolve to faces with Cyrillic that keep the captions inside their controls.
-    const QFontInfo Face(Control->font());
-    QVERIFY2(Face.family().startsWith(QLatin1String("Liberation")), qPrintable(Face.family()));
+    // The fonts resolve to the faces named, with Cyrillic, that keep the captions inside their
+    // controls.
+    QCOMPARE(QFontInfo(Control->font()).family(), family);
+    QVERIFY(QRawFont::fromFont(Control->font(), QFontDatabase::Cyrillic)
+                .supportsCharacter(QChar(0x0416)));
     if (qobject_cast<QPushButton *>(Control))
         QVERIFY(Control->sizeHint().width() <= Control->width());
     if (qobject_cast<QGroupBox *>(Control))
@@ -281,7 +284,7 @@ void TestWindow::taskbarTitle()
     QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер"));
     TAppTitle::Instance().SetTitle(QStringLiteral("000:00:01.00"));
     QCOMPARE(F->windowIconText(), QStringLiteral("000:00:01.00"));
-    // The caption stays; only the icon name, which task bars show, follows the title.
+    // The application title moves the icon name alone; the caption is set by the stopwatch.
     QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
     TAppTitle::Instance().SetTitle(QStringLiteral("Секундомер"));
 }

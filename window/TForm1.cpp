@@ -19,8 +19,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "text/__Date.h"
-#include "text/__Str.h"
+#include "core/Texts.h"
 #include "window/AppTitle.h"
 
 TForm1 *Form1 = nullptr;
@@ -28,7 +27,13 @@ TForm1 *Form1 = nullptr;
 namespace
 {
 
-const char *const UiFamily = "MS Sans Serif";
+// The form was drawn in "MS Sans Serif" and "Courier New"; these are their metric matches with
+// Cyrillic, named directly. A family missing from Qt's font database (a foreign name, even one
+// with a substitute) sends each load through fontconfig's sorted list of every installed font,
+// once per family and script: tens of milliseconds at start where thousands of fonts are
+// installed.
+const char *const UiFamily = "Liberation Sans";
+const char *const LogFamily = "Liberation Mono";
 
 QFont UiFont(int PixelSize, bool Bold = false, const char *Family = UiFamily)
 {
@@ -36,17 +41,6 @@ QFont UiFont(int PixelSize, bool Bold = false, const char *Family = UiFamily)
     Font.setPixelSize(PixelSize);
     Font.setBold(Bold);
     return Font;
-}
-
-// Fonts are named as on the system the program was first drawn for; map them to close metric
-// matches with Cyrillic. "Courier New" already resolves to Liberation Mono through fontconfig.
-void MapFonts()
-{
-    static const bool Done = [] {
-        QFont::insertSubstitution(QString::fromLatin1(UiFamily), QStringLiteral("Liberation Sans"));
-        return true;
-    }();
-    Q_UNUSED(Done);
 }
 
 // A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right; the
@@ -104,38 +98,43 @@ void FillGroupBox(QGroupBox *Box, QWidget *Child)
     Box->setContentsMargins(0, 0, 0, 0);
 }
 
-QString Separator()
+QString Text(const char *Utf8)
 {
-    return QStringLiteral("-----------------------------------");
+    return QString::fromUtf8(Utf8);
 }
 
 QString AboutText()
 {
-    return QStringList{
-        QStringLiteral("Секундомер"),
-        QString(),
-        QStringLiteral("Версия " STOPWATCH_VERSION " от 18.12.2026"),
-        QStringLiteral("Сделан участниками проекта"),
-        QStringLiteral("«Секундомер» для всех,"),
-        QStringLiteral("кому дорога каждая сотая."),
-        QString(),
-        QStringLiteral("******************"),
-        QStringLiteral("F5 - старт"),
-        QStringLiteral("Esc - стоп"),
-        QStringLiteral("Пробел - отсечка"),
-        QString(),
+    QStringList Lines;
+    for (const std::string &Line : Texts::AboutLines(STOPWATCH_VERSION))
+        Lines << QString::fromStdString(Line);
+    return Lines.join(QLatin1Char('\n'));
+}
+
+// The virtual-key code the stopwatch's key handler knows a Qt key by. Never 0, which would mean
+// "consumed".
+uint16_t VirtualKey(int Key)
+{
+    switch (Key) {
+    case Qt::Key_Escape:
+        return KeyEscape;
+    case Qt::Key_F5:
+        return KeyF5;
+    default:
+        return Key > 0 && Key < 0x10000 && Key != KeyEscape && Key != KeyF5
+                   ? static_cast<uint16_t>(Key)
+                   : uint16_t{0xFFFF};
     }
-        .join(QLatin1Char('\n'));
 }
 
 } // namespace
 
-TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Clocks)
+TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Parent)
+    : QWidget(Parent), Stopwatch(*this, Clocks, Regional)
 {
     Form1 = this;
-    MapFonts();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Что-то вроде секундомера"));
+    setWindowTitle(Text(Texts::FormCaption));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
     // The form's font comes first so that every control inherits it as it is created.
     setFont(UiFont(11));
@@ -147,7 +146,6 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
 
     TN1 = new QTabWidget(this);
     TN1->setObjectName(QStringLiteral("TN1"));
-    TN1->setFont(UiFont(11));
     FormLayout->addWidget(TN1, 1);
 
     // Page 0, the stopwatch itself.
@@ -158,13 +156,12 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
     Panel2 = Panel(Work, "Panel2", QFrame::Raised);
     Panel2->setFixedWidth(101);
     WorkLayout->addWidget(Panel2);
-    BitBtn1 = Button(Panel2, "BitBtn1", QStringLiteral("Старт"), QStringLiteral("F5-старт"),
+    BitBtn1 = Button(Panel2, "BitBtn1", Text(Texts::BitBtn1), Text(Texts::BitBtn1Hint),
                      QStringLiteral(":/BitBtn1.bmp"), 8);
     BitBtn1->setDefault(true);
-    BitBtn2 = Button(Panel2, "BitBtn2", QStringLiteral("Стоп"), QStringLiteral("Esc - стоп"),
+    BitBtn2 = Button(Panel2, "BitBtn2", Text(Texts::BitBtn2), Text(Texts::BitBtn2Hint),
                      QStringLiteral(":/BitBtn2.bmp"), 48);
-    BitBtn3 = Button(Panel2, "BitBtn3", QStringLiteral("Отсечка"),
-                     QStringLiteral("Пробел (или другая клавиша) - отсечка"),
+    BitBtn3 = Button(Panel2, "BitBtn3", Text(Texts::BitBtn3), Text(Texts::BitBtn3Hint),
                      QStringLiteral(":/BitBtn3.bmp"), 88);
 
     Panel3 = Panel(Work, "Panel3", QFrame::Sunken);
@@ -173,11 +170,11 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
     Panel3Layout->setContentsMargins(0, 0, 0, 0);
     Panel3Layout->setSpacing(0);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Текущее время секундомера : "), Panel3);
+    GroupBox1 = new QGroupBox(Text(Texts::GroupBox1), Panel3);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setFixedHeight(47);
     Panel3Layout->addWidget(GroupBox1);
-    LabelSec = new QLabel(QStringLiteral("Привет, как дела ?"), GroupBox1);
+    LabelSec = new QLabel(Text(Texts::LabelSec), GroupBox1);
     LabelSec->setObjectName(QStringLiteral("LabelSec"));
     LabelSec->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelSec->setFont(UiFont(16, true));
@@ -193,12 +190,12 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
     // the whole page.
     GroupBox1->setContentsMargins(0, 0, 0, 0);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Отсечки : "), Panel3);
+    GroupBox2 = new QGroupBox(Text(Texts::GroupBox2), Panel3);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     Panel3Layout->addWidget(GroupBox2, 1);
     Memo1 = new QPlainTextEdit(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(UiFont(11, false, "Courier New"));
+    Memo1->setFont(UiFont(11, false, LogFamily));
     {
         QPalette Colours = Memo1->palette();
         Colours.setColor(QPalette::Base, QColor(192, 192, 192));
@@ -213,30 +210,30 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
     // The log shrinks with the window; it must not hold the window above its design size.
     Memo1->setMinimumSize(1, 1);
     FillGroupBox(GroupBox2, Memo1);
-    TN1->addTab(Work, QStringLiteral("Работа"));
+    TN1->addTab(Work, Text(Texts::PageWork));
 
     // Page 1, a placeholder: there is nothing to set.
     auto *Settings = new QWidget(TN1);
     auto *SettingsLayout = new QVBoxLayout(Settings);
     SettingsLayout->setContentsMargins(0, 0, 0, 0);
-    Panel4 = new QLabel(QStringLiteral("Это потом (может быть, когда-нибудь) ..."), Settings);
+    Panel4 = new QLabel(Text(Texts::Panel4), Settings);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel4->setLineWidth(1);
     Panel4->setAlignment(Qt::AlignCenter);
     Panel4->setFont(UiFont(11, true));
     SettingsLayout->addWidget(Panel4);
-    TN1->addTab(Settings, QStringLiteral("Настройка"));
+    TN1->addTab(Settings, Text(Texts::PageSettings));
 
     // The status strip.
     Panel1 = Panel(this, "Panel1", QFrame::Sunken);
     Panel1->setFixedHeight(20);
     FormLayout->addWidget(Panel1);
-    CheckBox1 = new QCheckBox(QStringLiteral("Всегда наверху"), Panel1);
+    CheckBox1 = new QCheckBox(Text(Texts::CheckBox1), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(8, 2, 121, 17);
     CheckBox1->setChecked(true);
-    LabelTime = new QLabel(QStringLiteral("..."), Panel1);
+    LabelTime = new QLabel(Text(Texts::LabelTime), Panel1);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
     LabelTime->setFixedHeight(16);
     LabelTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -248,15 +245,15 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(55);
+    Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
 
     // Tab order follows creation: the tabs, the buttons, the log, then the status strip.
 
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(Timer1, &QTimer::timeout, this, [this] { Stopwatch.Timer1Timer(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Stopwatch.BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Stopwatch.BitBtn2Click(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { Stopwatch.BitBtn3Click(); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(&TAppTitle::Instance(), &TAppTitle::TitleChanged, this, &QWidget::setWindowIconText);
     setWindowIconText(TAppTitle::Instance().Title());
@@ -268,7 +265,7 @@ TForm1::TForm1(TClocks &Clocks, QWidget *Parent) : QWidget(Parent), FClocks(Cloc
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     screen()->availableGeometry()));
     BitBtn1->setFocus();
-    FormCreate();
+    Stopwatch.FormCreate();
 }
 
 TForm1::~TForm1()
@@ -277,67 +274,76 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::FormCreate()
+void TForm1::SetLabelSec(const std::string &Text)
 {
-    IsRunning = false;
-    LapCount = 0;
-    TN1->setCurrentIndex(0);
-    Timer1->start();
+    LabelSec->setText(QString::fromStdString(Text));
 }
 
-void TForm1::Timer1Timer()
+std::string TForm1::LabelSecText() const
+{
+    return LabelSec->text().toStdString();
+}
+
+void TForm1::SetLabelTime(const std::string &Text)
+{
+    LabelTime->setText(QString::fromStdString(Text));
+}
+
+void TForm1::LogAppend(const std::string &Line)
+{
+    Memo1->appendPlainText(QString::fromStdString(Line));
+}
+
+void TForm1::LogClear()
+{
+    Memo1->clear();
+}
+
+void TForm1::SetLogReadOnly(bool ReadOnly)
+{
+    Memo1->setReadOnly(ReadOnly);
+}
+
+void TForm1::SelectFirstPage()
+{
+    TN1->setCurrentIndex(0);
+}
+
+void TForm1::StartTimer(unsigned Ms)
+{
+    Timer1->setInterval(static_cast<int>(Ms));
+    if (!ManualTicks)
+        Timer1->start();
+}
+
+void TForm1::StopTimer()
 {
     Timer1->stop();
-    LabelTime->setText(DateTimeText(FClocks.Wall()));
-    if (IsRunning) {
-        CurTime = FClocks.Steady();
-        ShowElapsed();
-        TAppTitle::Instance().SetTitle(LabelSec->text());
+}
+
+void TForm1::SetAppTitle(const std::string &Title)
+{
+    TAppTitle::Instance().SetTitle(QString::fromStdString(Title));
+}
+
+void TForm1::SetCaption(const std::string &Caption)
+{
+    setWindowTitle(QString::fromStdString(Caption));
+}
+
+void TForm1::Click(TButton Button)
+{
+    switch (Button) {
+    case TButton::Start:
+        BitBtn1->click();
+        break;
+    case TButton::Stop:
+        BitBtn2->click();
+        break;
+    case TButton::Lap:
+        BitBtn3->click();
+        break;
     }
-    // Restarted only now, so ticks keep their interval after the work and never pile up.
-    Timer1->start();
-}
-
-void TForm1::BitBtn1Click()
-{
-    IsRunning = false;
-    Memo1->clear();
-    StartTime = FClocks.Steady();
-    CurTime = FClocks.Steady();
-    LapCount = 0;
-    ShowElapsed();
-    Memo1->appendPlainText(Separator());
-    Memo1->appendPlainText(QStringLiteral("СТАРТ: ") + LabelSec->text() + QStringLiteral("  ") +
-                           DateTimeText(FClocks.Wall()));
-    Memo1->setReadOnly(true);
-    IsRunning = true;
-}
-
-void TForm1::BitBtn2Click()
-{
-    IsRunning = false;
-    Memo1->appendPlainText(QStringLiteral("СТОП : ") + LabelSec->text() + QStringLiteral("  ") +
-                           DateTimeText(FClocks.Wall()));
-    Memo1->appendPlainText(Separator());
-    Memo1->setReadOnly(false);
-    TAppTitle::Instance().SetTitle(QStringLiteral("Секундомер"));
-}
-
-void TForm1::BitBtn3Click()
-{
-    if (!IsRunning)
-        return;
-    ++LapCount;
-    Memo1->appendPlainText(QString::fromStdString(IntToStrPad(LapCount, 4, ' ')) +
-                           QStringLiteral(". ") + LabelSec->text() + QStringLiteral("  ") +
-                           TimeText(FClocks.Wall()));
-}
-
-void TForm1::ShowElapsed()
-{
-    DecodeElapsed(CurTime - StartTime, ElapsedHour, ElapsedMin, ElapsedSec, ElapsedMSec);
-    LabelSec->setText(
-        QString::fromStdString(ElapsedToStr(ElapsedHour, ElapsedMin, ElapsedSec, ElapsedMSec)));
 }
 
 void TForm1::CheckBox1Click()
@@ -358,23 +364,6 @@ bool TForm1::FormCloseQuery()
     return true;
 }
 
-void TForm1::FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
-{
-    Q_UNUSED(Sender);
-    Q_UNUSED(Shift);
-    if (IsRunning) {
-        if (Key == Qt::Key_Escape)
-            BitBtn2->click();
-        else
-            BitBtn3->click();
-        Key = 0;
-    }
-    if (Key == Qt::Key_F5) {
-        Key = 0;
-        BitBtn1->click();
-    }
-}
-
 bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == GroupBox1 && Event->type() == QEvent::Resize)
@@ -385,12 +374,11 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     if (!Target || Target->window() != this)
         return false;
     auto *Press = static_cast<QKeyEvent *>(Event);
-    // 0 means "consumed" to the handler, so a key Qt cannot name must not arrive as 0.
-    int Key = Press->key() != 0 ? Press->key() : int(Qt::Key_unknown);
-    FormKeyDown(Target, Key, Press->modifiers());
+    uint16_t Key = VirtualKey(Press->key());
+    Stopwatch.FormKeyDown(Target, Key, static_cast<uint32_t>(Press->modifiers().toInt()));
     if (Key == 0)
         return true;
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+    if (Press->key() == Qt::Key_Return || Press->key() == Qt::Key_Enter) {
         // Enter is a new line in the log; elsewhere it clicks the focused push button, or else
         // the default one, as in a dialog.
         QWidget *Focus = QApplication::focusWidget();

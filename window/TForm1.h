@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
 
+#include "core/Stopwatch.h"
 #include "window/__Clock.h"
 
 class QCheckBox;
@@ -14,13 +14,15 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
-// The stopwatch's one window.
-class TForm1 : public QWidget
+// The stopwatch's one window: the controls, bound to the stopwatch's handlers.
+class TForm1 : public QWidget, private TStopwatchView
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(TClocks &Clocks = SystemClocks(), QWidget *Parent = nullptr);
+    explicit TForm1(const TClocks &Clocks = SystemClocks(),
+                    const TRegionalText &Regional = SystemRegionalText(),
+                    QWidget *Parent = nullptr);
     ~TForm1() override;
 
     QTabWidget *TN1;
@@ -37,40 +39,34 @@ public:
     QFrame *Panel1;
     QLabel *LabelTime;
     QCheckBox *CheckBox1;
+    // Single-shot: the stopwatch starts it again after every tick, with the next interval.
     QTimer *Timer1;
 
-    bool IsRunning = false;
-    double StartTime = 0;
-    double CurTime = 0;
-    int32_t LapCount = 0;
-    uint16_t ElapsedHour = 0;
-    uint16_t ElapsedMin = 0;
-    uint16_t ElapsedSec = 0;
-    uint16_t ElapsedMSec = 0;
+    TStopwatch Stopwatch;
+    // For tests and benchmarks that drive the ticks by hand: the timer keeps the interval it is
+    // given but is never started.
+    bool ManualTicks = false;
 
-public slots:
-    void FormCreate();
-    void Timer1Timer();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
     void CheckBox1Click();
-
-public:
     bool FormCloseQuery();
-    // Sees every key pressed in the window before the focused control; a Key set to 0 is
-    // consumed.
-    void FormKeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    // Decodes CurTime less StartTime into the elapsed fields and shows them.
-    void ShowElapsed();
-
-    TClocks &FClocks;
+    void SetLabelSec(const std::string &Text) override;
+    std::string LabelSecText() const override;
+    void SetLabelTime(const std::string &Text) override;
+    void LogAppend(const std::string &Line) override;
+    void LogClear() override;
+    void SetLogReadOnly(bool ReadOnly) override;
+    void SelectFirstPage() override;
+    void StartTimer(unsigned Ms) override;
+    void StopTimer() override;
+    void SetAppTitle(const std::string &Title) override;
+    void SetCaption(const std::string &Caption) override;
+    void Click(TButton Button) override;
 };
 
 extern TForm1 *Form1;

@@ -1,4 +1,4 @@
-#include "text/__Str.h"
+#include "core/__Str.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "text/__Date.h"
+#include "core/__Date.h"
 
-#include "text/__Str.h"
+#include "core/__Str.h"
 
 #include <cmath>
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds into build/, then starts the stopwatch
 # ("run", the default) or runs every test ("test"). Safe to run again: it installs only what
-# is missing and rebuilds only what changed.
+# is missing and rebuilds only what changed. "windows" builds only the Windows edition, with
+# mingw-w64 into build/win32 and build/win64, and its packages into dist/; "test" builds it too
+# and runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
-case $mode in run | test) ;; *)
-    echo "usage: $0 [run|test]" >&2
+case $mode in run | test | windows) ;; *)
+    echo "usage: $0 [run|test|windows]" >&2
     exit 2
     ;;
 esac
@@ -16,7 +18,7 @@ as_root() {
 }
 
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libgl-dev
+    cmake g++ make pkg-config qt6-base-dev libgl-dev doctest-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
     # real-window tests: an X server, a window manager, and tools that act as the user
@@ -28,6 +30,17 @@ packages=(
     # regional formats for the date and time tests
     locales
 )
+if [ "$mode" = test ]; then
+    # real-window tests on a panel that shows captions (tint2), and in a Wayland session with
+    # XWayland (mutter on a private bus, Qt's Wayland plugin, and a window to put over ours)
+    packages+=(tint2 mutter xwayland dbus qt6-wayland xterm)
+fi
+if [ "$mode" != run ]; then
+    # the Windows edition: cross compilers, the installer's compiler, and Wine to run both
+    # builds (the 32-bit Wine needs the i386 architecture)
+    packages+=(mingw-w64 nsis wine wine64 wine32:i386)
+    dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -47,10 +60,31 @@ for loc in ru_RU en_US; do
 done
 if [ -n "${need_locales:-}" ]; then as_root locale-gen; fi
 
+if [ "$mode" != run ]; then
+    for target in win32:i686 win64:x86_64; do
+        cmake -S . -B "build/${target%%:*}" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$PWD/win32/toolchain-${target#*:}.cmake"
+        cmake --build "build/${target%%:*}" -j"$(nproc)"
+    done
+    win32/dist.sh build/win32 build/win64 dist
+    if [ "$mode" = windows ]; then exit 0; fi
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 
 if [ "$mode" = run ]; then
     exec ./build/stopwatch
 fi
-ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)"
+# The core and the Windows units under Wine, each build in a prefix of its own; then everything
+# of the native build, the Windows edition's real-window tests included.
+status=0
+ctest --test-dir build/win64 --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    ctest --test-dir build/win32 --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+else
+    echo "build/win32: built and checked but not run: this kernel runs no 32-bit programs," \
+        "so Wine runs no 32-bit Windows programs here"
+fi
+ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+exit $status

@@ -1,0 +1,124 @@
+#include "Wine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace
+{
+
+const QString WineServer = QStringLiteral("/usr/lib/wine/wineserver");
+
+} // namespace
+
+QList<TArch> Arches()
+{
+    return {{QStringLiteral("win64"), QStringLiteral(STOPWATCH_WIN64_EXE)},
+            {QStringLiteral("win32"), QStringLiteral(STOPWATCH_WIN32_EXE)}};
+}
+
+TWine::TWine() = default;
+
+TWine::~TWine()
+{
+    if (FDir && FDir->isValid())
+        RunTool(WineServer, {QStringLiteral("-k")}, 15000, Environment());
+}
+
+QString TWine::Loader(const QString &Arch)
+{
+    return Arch == QStringLiteral("win32") ? QStringLiteral("/usr/lib/wine/wine")
+                                           : QStringLiteral("/usr/lib/wine/wine64");
+}
+
+QString TWine::CannotRun(const QString &Arch)
+{
+    static QHash<QString, QString> Known;
+    if (Known.contains(Arch))
+        return Known.value(Arch);
+    const QString Loader = TWine::Loader(Arch);
+    QString Why;
+    if (!QFileInfo(Loader).isExecutable()) {
+        Why = QStringLiteral("%1 is missing (Debian package %2; ./setup.sh installs it)")
+                  .arg(Loader, Arch == QStringLiteral("win32") ? QStringLiteral("wine32:i386")
+                                                               : QStringLiteral("wine64"));
+    } else {
+        // A kernel built without 32-bit support cannot start the 32-bit loader at all.
+        const TRun Version = RunTool(Loader, {QStringLiteral("--version")}, 15000);
+        if (!Version.Ok)
+            Why = QStringLiteral("%1 does not run on this machine (%2): its kernel runs no "
+                                 "%3-bit Linux programs")
+                      .arg(Loader, Version.Why,
+                           Arch == QStringLiteral("win32") ? QStringLiteral("32")
+                                                           : QStringLiteral("64"));
+    }
+    Known.insert(Arch, Why);
+    return Why;
+}
+
+QProcessEnvironment TWine::Environment() const
+{
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("WINEPREFIX"), Prefix());
+    Env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    Env.insert(QStringLiteral("WINEDLLOVERRIDES"),
+               QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
+    Env.remove(QStringLiteral("DISPLAY"));
+    return Env;
+}
+
+bool TWine::Make()
+{
+    if (const QString Why = CannotRun(QStringLiteral("win64")); !Why.isEmpty()) {
+        FWhy = Why;
+        return false;
+    }
+    FDir = std::make_unique<QTemporaryDir>();
+    if (!FDir->isValid()) {
+        FWhy = QStringLiteral("no temporary directory: ") + FDir->errorString();
+        return false;
+    }
+    // A fresh prefix takes some seconds; made once, before any window is awaited.
+    const TRun Boot =
+        Run(QStringLiteral("win64"), QStringLiteral("wineboot"), {QStringLiteral("-i")}, 180000);
+    if (!Boot.Ok) {
+        FWhy = QStringLiteral("wineboot failed: ") + Boot.Why;
+        return false;
+    }
+    WaitIdle(60000);
+    if (!QFileInfo::exists(DriveC())) {
+        FWhy = QStringLiteral("wineboot made no C: drive in ") + Prefix();
+        return false;
+    }
+    return true;
+}
+
+QStringList TWine::Command(const QString &Arch, const QString &Program, const QStringList &Args,
+                           const QString &Locale) const
+{
+    QStringList Command{QStringLiteral("WINEPREFIX=") + Prefix(),
+                        QStringLiteral("WINEDEBUG=-all"),
+                        QStringLiteral("WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"),
+                        QStringLiteral("LC_ALL=") + Locale,
+                        Loader(Arch),
+                        Program};
+    return Command + Args;
+}
+
+QProcess *TWine::Launch(TXSession &X, const QString &Arch, const QString &Program,
+                        const QStringList &Args, const QString &Locale) const
+{
+    // env replaces itself by the loader, so the process is the program's own.
+    return X.Launch(QStringLiteral("env"), Command(Arch, Program, Args, Locale));
+}
+
+TRun TWine::Run(const QString &Arch, const QString &Program, const QStringList &Args,
+                int TimeoutMs) const
+{
+    return RunTool(Loader(Arch), QStringList{Program} + Args, TimeoutMs, Environment());
+}
+
+void TWine::WaitIdle(int TimeoutMs) const
+{
+    RunTool(WineServer, {QStringLiteral("-w")}, TimeoutMs, Environment());
+}

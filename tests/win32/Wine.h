@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "XSession.h"
+
+// The two builds of the Windows edition.
+struct TArch {
+    QString Name; // "win64" or "win32"
+    QString Exe;  // the built stopwatch.exe
+};
+
+// A Wine prefix of the test's own, made fresh in a temporary folder, with no installer
+// dialogs, no desktop menu entries and no debug output. Its wineserver is ended with it.
+class TWine
+{
+public:
+    TWine();
+    ~TWine();
+    TWine(const TWine &) = delete;
+    TWine &operator=(const TWine &) = delete;
+
+    // Makes the prefix; false with Why() set when Wine is missing or fails.
+    bool Make();
+    QString Why() const { return FWhy; }
+    QString Prefix() const { return FDir ? FDir->filePath(QStringLiteral("prefix")) : QString(); }
+    // The prefix's C: drive as a Linux path.
+    QString DriveC() const { return Prefix() + QStringLiteral("/drive_c"); }
+
+    // The loader for a program of this build: wine64 runs a 64-bit program as one process,
+    // which the test can wait for; wine a 32-bit one.
+    static QString Loader(const QString &Arch);
+    // Empty when this machine can run programs of the build; otherwise why not.
+    static QString CannotRun(const QString &Arch);
+
+    // The arguments for `env` that run Program under this prefix, with LC_ALL set to Locale.
+    QStringList Command(const QString &Arch, const QString &Program, const QStringList &Args = {},
+                        const QString &Locale = QStringLiteral("ru_RU.UTF-8")) const;
+    // Starts Program on a session's display; the session owns the process.
+    QProcess *Launch(TXSession &X, const QString &Arch, const QString &Program,
+                     const QStringList &Args = {},
+                     const QString &Locale = QStringLiteral("ru_RU.UTF-8")) const;
+    // Runs a program to its end (installers, reg), off any display.
+    TRun Run(const QString &Arch, const QString &Program, const QStringList &Args,
+             int TimeoutMs = 120000) const;
+    // Waits until every process of the prefix has ended.
+    void WaitIdle(int TimeoutMs = 30000) const;
+
+private:
+    QProcessEnvironment Environment() const;
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FWhy;
+};
+
+// The builds named at configure time, both of them, for a test's _data() table.
+QList<TArch> Arches();

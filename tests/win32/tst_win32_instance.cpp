@@ -1,0 +1,267 @@
+// The Windows edition's single-instance guard under Wine: a second copy is refused with a box
+// above the first copy's window, names Windows' ANSI code page cannot spell are told apart, a
+// refusal on the screen holds nothing, and a start after a killed copy succeeds.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Stopwatch.h"
+#include "Wine.h"
+#include "XSession.h"
+
+class TestWin32Instance : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TXSession> X;
+    std::unique_ptr<TWine> Wine;
+    QTemporaryDir Work;
+    QList<QProcess *> Copies;
+    QString Arch;
+
+    QProcess *Launch(const QString &Exe, const QString &Locale = QStringLiteral("ru_RU.UTF-8"))
+    {
+        QProcess *Copy = Wine->Launch(*X, Arch, Exe, {}, Locale);
+        if (Copy)
+            Copies << Copy;
+        return Copy;
+    }
+
+    // A copy whose main window has come.
+    bool Start(const QString &Exe, TStopwatch &Out, QString &Why,
+               const QString &Locale = QStringLiteral("ru_RU.UTF-8"))
+    {
+        Out.Process = Launch(Exe, Locale);
+        if (!Out.Process) {
+            Why = X->Why();
+            return false;
+        }
+        Out.Window = X->WaitForWindow(Out.Process->processId(),
+                                      QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
+        if (Out.Window.isEmpty()) {
+            QStringList Shown;
+            for (const QString &W : X->Windows(Out.Process->processId()))
+                Shown << X->Property(W, QStringLiteral("_NET_WM_NAME"));
+            Why = QStringLiteral("%1 showed no main window but [%2]")
+                      .arg(QFileInfo(Exe).fileName(), Shown.join(QStringLiteral(", ")));
+            return false;
+        }
+        return true;
+    }
+
+    // A copy that is refused: its box, captioned with the instance name, and nothing else.
+    QString RefusalBox(QProcess *Copy, const QString &Name)
+    {
+        const QString Box = X->WaitForWindow(
+            Copy->processId(), QStringLiteral("^") + Name + QStringLiteral("$"), 60000);
+        if (Box.isEmpty() || X->Windows(Copy->processId()) != QStringList{Box})
+            return QString();
+        return Box;
+    }
+
+    // OK on the box, which ends the refused copy with status 1. Wine drops a key that comes
+    // while it is still activating the box, and a window that has just opened may take the
+    // activation back: activate and press again until the box goes.
+    bool Dismiss(QProcess *Copy, const QString &Box)
+    {
+        bool Ended = false;
+        for (int Try = 0; Try < 5 && !Ended; ++Try) {
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Box});
+            if (QTest::qWaitFor([&] { return X->ActiveWindow() == Box; }, 3000))
+                X->Key(QStringLiteral("Return"));
+            Ended = QTest::qWaitFor([&] { return Copy->state() == QProcess::NotRunning; }, 3000);
+        }
+        return Ended && Copy->exitStatus() == QProcess::NormalExit && Copy->exitCode() == 1;
+    }
+
+    bool Close(TStopwatch &Copy)
+    {
+        return CloseByWindowManager(*X, Copy.Window) &&
+               QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; },
+                               10000) &&
+               Copy.Process->exitCode() == 0;
+    }
+
+    // The box's text as a user reads it, through OCR of its picture, enlarged three times: Wine's
+    // box reads surely so, where a larger picture of the screen lost the case of a letter.
+    QString ReadOffScreen(const QString &Window, QString &Why) const
+    {
+        const QString Shot = Work.filePath(QStringLiteral("box-%1.png").arg(Window));
+        const TRun Grab = X->Run(QStringLiteral("import"),
+                                 {QStringLiteral("-window"), Window, QStringLiteral("-resize"),
+                                  QStringLiteral("300%"), Shot});
+        if (!Grab.Ok) {
+            Why = Grab.Why;
+            return QString();
+        }
+        const TRun Ocr = X->Run(
+            QStringLiteral("tesseract"),
+            {Shot, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng")}, 60000);
+        if (!Ocr.Ok)
+            Why = Ocr.Why;
+        return QString::fromUtf8(Ocr.Out);
+    }
+
+    // The program under another file name, in the test's own folder.
+    QString CopyAs(const QString &Exe, const QString &FileName)
+    {
+        const QString Path = Work.filePath(FileName);
+        QFile::remove(Path);
+        return QFile::copy(Exe, Path) ? Path : QString();
+    }
+
+    static void Table()
+    {
+        QTest::addColumn<QString>("ArchName");
+        QTest::addColumn<QString>("Program");
+        for (const TArch &A : Arches())
+            QTest::newRow(qPrintable(A.Name)) << A.Name << A.Exe;
+    }
+
+    // The row's build, or false when this machine cannot run it.
+    bool Prepare(QString &Exe)
+    {
+        QFETCH(QString, ArchName);
+        QFETCH(QString, Program);
+        Arch = ArchName;
+        Exe = Program;
+        return TWine::CannotRun(Arch).isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString Missing = MissingTools(
+            {QStringLiteral("import"), QStringLiteral("convert"), QStringLiteral("tesseract")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        QVERIFY(Work.isValid());
+        X = std::make_unique<TXSession>();
+        QVERIFY2(X->Start(), qPrintable(X->Why()));
+        const TRun Langs = X->Run(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
+        QVERIFY2(Langs.Text().split(QLatin1Char('\n')).contains(QStringLiteral("rus")),
+                 "no Russian data for tesseract: Debian package tesseract-ocr-rus");
+        Wine = std::make_unique<TWine>();
+        QVERIFY2(Wine->Make(), qPrintable(Wine->Why()));
+    }
+
+    void cleanup()
+    {
+        for (QProcess *Copy : std::as_const(Copies))
+            X->End(Copy);
+        Copies.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        X.reset();
+        Wine.reset();
+    }
+
+    void secondCopyIsRefused_data() { Table(); }
+    void secondCopyIsRefused()
+    {
+        QString Exe, Why;
+        if (!Prepare(Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        TStopwatch First;
+        QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
+
+        QProcess *Second = Launch(Exe);
+        QVERIFY(Second);
+        const QString Box = RefusalBox(Second, QStringLiteral("stopwatch"));
+        QVERIFY2(!Box.isEmpty(), "no box captioned \"stopwatch\", or more than the box");
+        // Above the first copy's window, which stays on top: later in the stacking order, and
+        // readable where it opened, nothing moved.
+        const QStringList Stacking =
+            X->Run(QStringLiteral("xprop"),
+                   {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+                .Text()
+                .section(QLatin1Char('#'), 1)
+                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QList<qulonglong> Order;
+        for (const QString &Id : Stacking)
+            Order << Id.trimmed().toULongLong(nullptr, 0);
+        QVERIFY2(Order.indexOf(Box.toULongLong()) > Order.indexOf(First.Window.toULongLong()),
+                 qPrintable(Stacking.join(QLatin1Char(','))));
+        QVERIFY(X->Property(Box, QStringLiteral("_NET_WM_STATE"))
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+        const QString Read = ReadOffScreen(Box, Why);
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        // The box wraps the message; below it is only the button.
+        const QString Expected =
+            QStringLiteral("Одна копия приложения : \"stopwatch.exe\" - уже работает");
+        QVERIFY2(Read.simplified().startsWith(Expected), qPrintable(Read));
+
+        QVERIFY(Dismiss(Second, Box));
+        QCOMPARE(First.Process->state(), QProcess::Running);
+        QVERIFY(X->Geometry(First.Window).isValid());
+        QVERIFY(Close(First));
+    }
+
+    // Under an English locale the ANSI code page is 1252, which spells no Cyrillic letter.
+    void namesTheCodePageCannotSpell_data() { Table(); }
+    void namesTheCodePageCannotSpell()
+    {
+        QString Exe, Why;
+        if (!Prepare(Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        const QString Locale = QStringLiteral("en_US.UTF-8");
+        const QString Seconds = CopyAs(Exe, QStringLiteral("секунд.exe"));
+        const QString Minutes = CopyAs(Exe, QStringLiteral("минуты.exe"));
+        QVERIFY(!Seconds.isEmpty() && !Minutes.isEmpty());
+        TStopwatch A, B;
+        QVERIFY2(Start(Seconds, A, Why, Locale), qPrintable(Why));
+        QVERIFY2(Start(Minutes, B, Why, Locale), qPrintable(Why));
+        // The same name is still refused, and the box names it.
+        QProcess *Again = Launch(Seconds, Locale);
+        QVERIFY(Again);
+        const QString Box = RefusalBox(Again, QStringLiteral("секунд"));
+        QVERIFY2(!Box.isEmpty(), "no box captioned \"секунд\"");
+        QVERIFY(Dismiss(Again, Box));
+        // The later window lies on top, over the other's close button.
+        QVERIFY(Close(B));
+        QVERIFY(Close(A));
+    }
+
+    void refusalOnScreenHoldsNothing_data() { Table(); }
+    void refusalOnScreenHoldsNothing()
+    {
+        QString Exe, Why;
+        if (!Prepare(Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        TStopwatch First;
+        QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
+        QProcess *Refused = Launch(Exe);
+        QVERIFY(Refused);
+        const QString Box = RefusalBox(Refused, QStringLiteral("stopwatch"));
+        QVERIFY(!Box.isEmpty());
+        QVERIFY(Close(First));
+        // The refused copy still shows its box; a new start goes ahead all the same.
+        QCOMPARE(Refused->state(), QProcess::Running);
+        TStopwatch Next;
+        QVERIFY2(Start(Exe, Next, Why), qPrintable(Why));
+        QVERIFY(Dismiss(Refused, Box));
+        QCOMPARE(Next.Process->state(), QProcess::Running);
+        QVERIFY(Close(Next));
+    }
+
+    void startAfterKill_data() { Table(); }
+    void startAfterKill()
+    {
+        QString Exe, Why;
+        if (!Prepare(Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        TStopwatch First;
+        QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
+        First.Process->kill(); // SIGKILL: the program has no say
+        QTRY_COMPARE_WITH_TIMEOUT(First.Process->state(), QProcess::NotRunning, 10000);
+        TStopwatch Next;
+        QVERIFY2(Start(Exe, Next, Why), qPrintable(Why));
+        QVERIFY(Close(Next));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWin32Instance)
+#include "tst_win32_instance.moc"

@@ -1,0 +1,759 @@
+#include "TForm1.h"
+
+#include <windowsx.h>
+
+#include "Utf.h"
+#include "core/Texts.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace
+{
+
+const wchar_t *const FormClass = L"TForm1";
+const wchar_t *const PanelClass = L"TPanel";
+const wchar_t *const UiFamily = L"MS Sans Serif";
+
+enum : int {
+    IdTN1 = 100,
+    IdBitBtn1,
+    IdBitBtn2,
+    IdBitBtn3,
+    IdMemo1,
+    IdCheckBox1,
+    IdLabelSec,
+    IdLabelTime,
+};
+const UINT_PTR Timer1 = 1;
+
+// A panel's bevels, kept in its window's extra bytes.
+enum TBevel : LONG_PTR { BevelNone, BevelRaised, BevelLowered, BevelRaisedThin };
+const int PanelBevelSlot = 0;
+const int PanelFontSlot = sizeof(LONG_PTR);
+
+const COLORREF ClBlue = RGB(0, 0, 255);
+const COLORREF ClAqua = RGB(0, 255, 255);
+const COLORREF ClSilver = RGB(192, 192, 192);
+// The pictures' transparent colour.
+const COLORREF ClOlive = RGB(128, 128, 0);
+
+// Windows 10 services, looked up so that the program still loads on Windows 7.
+template <typename TProc> TProc User32(const char *Name)
+{
+    return reinterpret_cast<TProc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
+}
+
+UINT WindowDpi(HWND Window)
+{
+    static const auto GetDpi = User32<UINT(WINAPI *)(HWND)>("GetDpiForWindow");
+    if (GetDpi && Window)
+        if (const UINT Dpi = GetDpi(Window))
+            return Dpi;
+    HDC Screen = GetDC(nullptr);
+    const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+    return Dpi > 0 ? static_cast<UINT>(Dpi) : 96;
+}
+
+RECT OuterRect(int Width, int Height, DWORD Style, DWORD ExStyle, UINT Dpi)
+{
+    RECT R{0, 0, Width, Height};
+    static const auto Adjust =
+        User32<BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    if (!Adjust || !Adjust(&R, Style, FALSE, ExStyle, Dpi))
+        AdjustWindowRectEx(&R, Style, FALSE, ExStyle);
+    return R;
+}
+
+// Fonts are given as character heights in pixels at 96 dpi. The Cyrillic character set makes
+// the mapper pick a face that has the letters when the named one does not.
+// A fixed pitch falls back to another monospaced face where the named one is missing.
+HFONT MakeFont(int Height, bool Bold, const wchar_t *Family, bool Fixed = false)
+{
+    return CreateFontW(-Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       Fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE, Family);
+}
+
+// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right. A
+// button's image list holds one image per state: normal, hot, pressed, disabled, default and
+// stylus-hot; all but the disabled one show the enabled glyph. Scaled by whole pixels, so the
+// pixel art stays sharp.
+HIMAGELIST MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
+{
+    HBITMAP Strip =
+        static_cast<HBITMAP>(LoadImageW(Instance, Name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!Strip)
+        return nullptr;
+    BITMAP Info{};
+    GetObjectW(Strip, sizeof Info, &Info);
+    const int Source = Info.bmHeight;
+    HDC Screen = GetDC(nullptr);
+    HDC From = CreateCompatibleDC(Screen);
+    HDC To = CreateCompatibleDC(Screen);
+    HBITMAP States = CreateCompatibleBitmap(Screen, Side * 6, Side);
+    HGDIOBJ OldFrom = SelectObject(From, Strip);
+    HGDIOBJ OldTo = SelectObject(To, States);
+    SetStretchBltMode(To, COLORONCOLOR);
+    const int Glyph[6] = {0, 0, 0, 1, 0, 0};
+    for (int I = 0; I < 6; ++I)
+        StretchBlt(To, I * Side, 0, Side, Side, From, Glyph[I] * Source, 0, Source, Source,
+                   SRCCOPY);
+    SelectObject(From, OldFrom);
+    SelectObject(To, OldTo);
+    DeleteDC(From);
+    DeleteDC(To);
+    ReleaseDC(nullptr, Screen);
+    HIMAGELIST List = ImageList_Create(Side, Side, ILC_COLOR24 | ILC_MASK, 6, 0);
+    if (List)
+        ImageList_AddMasked(List, States, ClOlive);
+    DeleteObject(States);
+    DeleteObject(Strip);
+    return List;
+}
+
+// The panels and the two pages: they paint their bevels and pass what their controls report
+// on to the window, so that one procedure handles every control.
+LRESULT CALLBACK PanelProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
+{
+    switch (Message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_DRAWITEM:
+        return SendMessageW(GetAncestor(Window, GA_ROOT), Message, W, L);
+    case WM_SETFONT:
+        SetWindowLongPtrW(Window, PanelFontSlot, static_cast<LONG_PTR>(W));
+        if (LOWORD(L))
+            InvalidateRect(Window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return GetWindowLongPtrW(Window, PanelFontSlot);
+    case WM_SETTEXT: {
+        const LRESULT Result = DefWindowProcW(Window, Message, W, L);
+        InvalidateRect(Window, nullptr, TRUE);
+        return Result;
+    }
+    case WM_SIZE:
+        InvalidateRect(Window, nullptr, TRUE);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT Paint;
+        HDC Dc = BeginPaint(Window, &Paint);
+        RECT R;
+        GetClientRect(Window, &R);
+        switch (GetWindowLongPtrW(Window, PanelBevelSlot)) {
+        case BevelRaised:
+            DrawEdge(Dc, &R, EDGE_RAISED, BF_RECT);
+            break;
+        case BevelLowered:
+            DrawEdge(Dc, &R, EDGE_SUNKEN, BF_RECT);
+            break;
+        case BevelRaisedThin:
+            DrawEdge(Dc, &R, BDR_RAISEDINNER, BF_RECT);
+            break;
+        default:
+            break;
+        }
+        wchar_t Caption[128];
+        if (const int Length = GetWindowTextW(Window, Caption, 128); Length > 0) {
+            HGDIOBJ Old =
+                SelectObject(Dc, reinterpret_cast<HFONT>(GetWindowLongPtrW(Window, PanelFontSlot)));
+            SetBkMode(Dc, TRANSPARENT);
+            SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
+            DrawTextW(Dc, Caption, Length, &R,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            SelectObject(Dc, Old);
+        }
+        EndPaint(Window, &Paint);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(Window, Message, W, L);
+    }
+}
+
+bool RegisterPanelClass(HINSTANCE Instance)
+{
+    WNDCLASSEXW Panel{};
+    Panel.cbSize = sizeof Panel;
+    Panel.hInstance = Instance;
+    Panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    Panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    Panel.style = CS_HREDRAW | CS_VREDRAW;
+    Panel.lpfnWndProc = PanelProc;
+    Panel.cbWndExtra = 2 * sizeof(LONG_PTR);
+    Panel.lpszClassName = PanelClass;
+    static const bool Registered = RegisterClassExW(&Panel) != 0;
+    return Registered;
+}
+
+HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, int Id,
+           DWORD ExStyle = 0)
+{
+    return CreateWindowExW(ExStyle, Class, Text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | Style, 0,
+                           0, 0, 0, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// A panel that holds group boxes paints beneath its children: a group box leaves its inside
+// to its parent.
+HWND Panel(HWND Parent, TBevel Bevel, const wchar_t *Caption = L"", bool Clip = true)
+{
+    // A control parent, so that Tab walks into its controls.
+    HWND Window =
+        Child(PanelClass, Caption, Clip ? WS_CLIPCHILDREN : 0, Parent, 0, WS_EX_CONTROLPARENT);
+    SetWindowLongPtrW(Window, PanelBevelSlot, Bevel);
+    return Window;
+}
+
+void Place(HWND Window, int X, int Y, int Width, int Height)
+{
+    SetWindowPos(Window, nullptr, X, Y, Width > 0 ? Width : 0, Height > 0 ? Height : 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring AboutText()
+{
+    // Joined, not ended, as the lines a log appends: the last one is empty.
+    std::wstring Text;
+    bool First = true;
+    for (const std::string &Line : Texts::AboutLines(STOPWATCH_VERSION)) {
+        if (!First)
+            Text += L"\r\n";
+        First = false;
+        Text += Wide(Line);
+    }
+    return Text;
+}
+
+uint32_t ShiftState()
+{
+    uint32_t Shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        Shift |= 1;
+    if (GetKeyState(VK_MENU) < 0)
+        Shift |= 2;
+    if (GetKeyState(VK_CONTROL) < 0)
+        Shift |= 4;
+    return Shift;
+}
+
+bool IsPushButton(HWND Window)
+{
+    wchar_t Class[16];
+    if (!GetClassNameW(Window, Class, 16) || lstrcmpiW(Class, WC_BUTTONW) != 0)
+        return false;
+    const LONG_PTR Type = GetWindowLongPtrW(Window, GWL_STYLE) & BS_TYPEMASK;
+    return Type == BS_PUSHBUTTON || Type == BS_DEFPUSHBUTTON;
+}
+
+} // namespace
+
+TForm1::TForm1(HINSTANCE Instance, const TClocks &Clocks, const TRegionalText &Regional)
+    : Stopwatch(*this, Clocks, Regional), FInstance(Instance)
+{
+    Form1 = this;
+}
+
+TForm1::~TForm1()
+{
+    if (Handle)
+        DestroyWindow(Handle);
+    FreeResources();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+bool TForm1::Create()
+{
+    if (!RegisterPanelClass(FInstance))
+        return false;
+    static const bool FormRegistered = [this] {
+        WNDCLASSEXW Form{};
+        Form.cbSize = sizeof Form;
+        Form.lpfnWndProc = FormProc;
+        Form.hInstance = FInstance;
+        Form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        Form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        Form.hIcon = LoadIconW(FInstance, L"MAINICON");
+        Form.hIconSm = static_cast<HICON>(LoadImageW(FInstance, L"MAINICON", IMAGE_ICON,
+                                                     GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), 0));
+        Form.lpszClassName = FormClass;
+        return RegisterClassExW(&Form) != 0;
+    }();
+    if (!FormRegistered)
+        return false;
+
+    // Stays on top from the start; the check box below switches it.
+    const DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const DWORD ExStyle = WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
+    FDpi = WindowDpi(nullptr);
+    FCaption = Wide(Texts::FormCaption);
+    Handle = CreateWindowExW(ExStyle, FormClass, FCaption.c_str(), Style, CW_USEDEFAULT,
+                             CW_USEDEFAULT, 0, 0, nullptr, nullptr, FInstance, this);
+    if (!Handle)
+        return false;
+    FDpi = WindowDpi(Handle);
+    MakeResources();
+    CreateControls();
+    // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
+    // of the window's topmost state from working.
+    CreateHints();
+    ApplyFonts();
+
+    // The client area of the design, centred in the work area of the primary screen.
+    const RECT Outer = OuterRect(Scaled(299), Scaled(174), Style, ExStyle, FDpi);
+    const int Width = Outer.right - Outer.left;
+    const int Height = Outer.bottom - Outer.top;
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+    const RECT &Work = Monitor.rcWork;
+    SetWindowPos(Handle, nullptr, Work.left + (Work.right - Work.left - Width) / 2,
+                 Work.top + (Work.bottom - Work.top - Height) / 2, Width, Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    FLastFocus = BitBtn1;
+    Stopwatch.FormCreate();
+    return true;
+}
+
+void TForm1::CreateControls()
+{
+    TN1 = Child(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPCHILDREN, Handle, IdTN1,
+                WS_EX_CONTROLPARENT);
+    TCITEMW Tab{};
+    Tab.mask = TCIF_TEXT;
+    std::wstring Caption = Wide(Texts::PageWork);
+    Tab.pszText = Caption.data();
+    TabCtrl_InsertItem(TN1, 0, &Tab);
+    Caption = Wide(Texts::PageSettings);
+    Tab.pszText = Caption.data();
+    TabCtrl_InsertItem(TN1, 1, &Tab);
+
+    // Page 0, the stopwatch itself.
+    Page0 = Panel(TN1, BevelNone);
+    Panel2 = Panel(Page0, BevelRaised);
+    BitBtn1 = Child(WC_BUTTONW, Wide(Texts::BitBtn1).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
+                    IdBitBtn1);
+    BitBtn2 = Child(WC_BUTTONW, Wide(Texts::BitBtn2).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
+                    IdBitBtn2);
+    BitBtn3 = Child(WC_BUTTONW, Wide(Texts::BitBtn3).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
+                    IdBitBtn3);
+
+    Panel3 = Panel(Page0, BevelLowered, L"", false);
+    // The label and the log come first: each control is placed below the ones made before it,
+    // and the group boxes must lie beneath what they frame.
+    LabelSec = Child(WC_STATICW, Wide(Texts::LabelSec).c_str(), SS_CENTER | SS_NOPREFIX, Panel3,
+                     IdLabelSec);
+    FLabelSec = Texts::LabelSec;
+    // Word wrap needs the edit control without a horizontal scroll bar of its own; the bar is
+    // added afterwards and has nothing to scroll.
+    Memo1 = Child(WC_EDITW, L"",
+                  WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                      ES_NOHIDESEL,
+                  Panel3, IdMemo1, WS_EX_CLIENTEDGE);
+    // The log holds every lap of a long run: no limit of 32 K characters.
+    SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextW(Memo1, AboutText().c_str());
+    ShowScrollBar(Memo1, SB_HORZ, TRUE);
+    EnableScrollBar(Memo1, SB_HORZ, ESB_DISABLE_BOTH);
+    GroupBox1 = Child(WC_BUTTONW, Wide(Texts::GroupBox1).c_str(), BS_GROUPBOX, Panel3, 0);
+    GroupBox2 = Child(WC_BUTTONW, Wide(Texts::GroupBox2).c_str(), BS_GROUPBOX, Panel3, 0);
+
+    // Page 1, a placeholder: there is nothing to set.
+    Page1 = Panel(TN1, BevelNone);
+    Panel4 = Panel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
+    ShowWindow(Page1, SW_HIDE);
+
+    // The status strip.
+    Panel1 = Panel(Handle, BevelLowered);
+    CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
+                      Panel1, IdCheckBox1);
+    Button_SetCheck(CheckBox1, BST_CHECKED);
+    LabelTime = Child(WC_STATICW, Wide(Texts::LabelTime).c_str(), SS_RIGHT | SS_NOPREFIX, Panel1,
+                      IdLabelTime);
+}
+
+void TForm1::CreateHints()
+{
+    Hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, FInstance, nullptr);
+    if (!Hints)
+        return;
+    const std::pair<HWND, const char *> Tools[] = {{BitBtn1, Texts::BitBtn1Hint},
+                                                   {BitBtn2, Texts::BitBtn2Hint},
+                                                   {BitBtn3, Texts::BitBtn3Hint}};
+    for (const auto &[Button, Hint] : Tools) {
+        std::wstring Text = Wide(Hint);
+        TTTOOLINFOW Tool{};
+        Tool.cbSize = sizeof Tool;
+        Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        Tool.hwnd = GetParent(Button);
+        Tool.uId = reinterpret_cast<UINT_PTR>(Button);
+        Tool.lpszText = Text.data();
+        SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
+    }
+}
+
+void TForm1::MakeResources()
+{
+    FreeResources();
+    FFontUi = MakeFont(Scaled(11), false, UiFamily);
+    FFontButton = MakeFont(Scaled(13), true, UiFamily);
+    FFontLabelSec = MakeFont(Scaled(16), true, UiFamily);
+    FFontMemo = MakeFont(Scaled(11), false, L"Courier New", true);
+    FFontPanel4 = MakeFont(Scaled(11), true, UiFamily);
+    FBrushBlue = CreateSolidBrush(ClBlue);
+    FBrushSilver = CreateSolidBrush(ClSilver);
+    const wchar_t *Names[3] = {L"BITBTN1", L"BITBTN2", L"BITBTN3"};
+    const int Side = 16 * std::max(1, static_cast<int>((FDpi + 48) / 96));
+    for (int I = 0; I < 3; ++I)
+        FPictures[I] = MakePicture(FInstance, Names[I], Side);
+}
+
+void TForm1::FreeResources()
+{
+    for (HFONT *Font : {&FFontUi, &FFontButton, &FFontLabelSec, &FFontMemo, &FFontPanel4})
+        if (*Font) {
+            DeleteObject(*Font);
+            *Font = nullptr;
+        }
+    for (HBRUSH *Brush : {&FBrushBlue, &FBrushSilver})
+        if (*Brush) {
+            DeleteObject(*Brush);
+            *Brush = nullptr;
+        }
+    for (HIMAGELIST &Picture : FPictures)
+        if (Picture) {
+            ImageList_Destroy(Picture);
+            Picture = nullptr;
+        }
+}
+
+void TForm1::ApplyFonts()
+{
+    const auto Font = [](HWND Window, HFONT Face) {
+        SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(Face), TRUE);
+    };
+    for (HWND Window : {TN1, GroupBox1, GroupBox2, CheckBox1, LabelTime})
+        Font(Window, FFontUi);
+    Font(LabelSec, FFontLabelSec);
+    Font(Memo1, FFontMemo);
+    Font(Panel4, FFontPanel4);
+    if (Hints)
+        Font(Hints, FFontUi);
+    HWND Buttons[3] = {BitBtn1, BitBtn2, BitBtn3};
+    for (int I = 0; I < 3; ++I) {
+        Font(Buttons[I], FFontButton);
+        // The picture at the left of the caption.
+        BUTTON_IMAGELIST Picture{};
+        Picture.himl = FPictures[I];
+        Picture.margin = RECT{Scaled(4), 0, 0, 0};
+        Picture.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+        SendMessageW(Buttons[I], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&Picture));
+    }
+}
+
+// The design's geometry at 96 dpi, scaled; the left panel, the time display and the status
+// strip keep their sizes and the log takes what is left.
+void TForm1::Layout()
+{
+    if (!TN1)
+        return;
+    RECT Client;
+    GetClientRect(Handle, &Client);
+    const int Width = Client.right;
+    const int Height = Client.bottom;
+    const int Strip = Scaled(20);
+    Place(TN1, 0, 0, Width, Height - Strip);
+    Place(Panel1, 0, Height - Strip, Width, Strip);
+    Place(CheckBox1, Scaled(8), Scaled(2), Scaled(121), Scaled(17));
+    Place(LabelTime, Scaled(130), Scaled(2), Width - Scaled(132), Scaled(16));
+
+    RECT Page{0, 0, Width, Height - Strip};
+    TabCtrl_AdjustRect(TN1, FALSE, &Page);
+    const int PageWidth = Page.right - Page.left;
+    const int PageHeight = Page.bottom - Page.top;
+    Place(Page0, Page.left, Page.top, PageWidth, PageHeight);
+    Place(Page1, Page.left, Page.top, PageWidth, PageHeight);
+    Place(Panel4, 0, 0, PageWidth, PageHeight);
+
+    const int Left = Scaled(101);
+    Place(Panel2, 0, 0, Left, PageHeight);
+    Place(BitBtn1, Scaled(2), Scaled(8), Scaled(97), Scaled(33));
+    Place(BitBtn2, Scaled(2), Scaled(48), Scaled(97), Scaled(33));
+    Place(BitBtn3, Scaled(2), Scaled(88), Scaled(97), Scaled(33));
+
+    const int Width3 = PageWidth - Left;
+    Place(Panel3, Left, 0, Width3, PageHeight);
+    Place(GroupBox1, Scaled(2), Scaled(2), Width3 - Scaled(4), Scaled(47));
+    Place(LabelSec, Scaled(4), Scaled(17), Width3 - Scaled(8), Scaled(30));
+    const int Height2 = PageHeight - Scaled(51);
+    Place(GroupBox2, Scaled(2), Scaled(49), Width3 - Scaled(4), Height2);
+    Place(Memo1, Scaled(4), Scaled(64), Width3 - Scaled(8), Height2 - Scaled(17));
+}
+
+void TForm1::ShowPage(int Index)
+{
+    HWND Shown = Index == 0 ? Page0 : Page1;
+    HWND Hidden = Index == 0 ? Page1 : Page0;
+    HWND Focus = GetFocus();
+    if (Focus && IsChild(Hidden, Focus))
+        SetFocus(TN1);
+    ShowWindow(Hidden, SW_HIDE);
+    ShowWindow(Shown, SW_SHOW);
+}
+
+LRESULT CALLBACK TForm1::FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
+{
+    if (Message == WM_NCCREATE) {
+        auto *Create = reinterpret_cast<CREATESTRUCTW *>(L);
+        auto *Form = static_cast<TForm1 *>(Create->lpCreateParams);
+        Form->Handle = Window;
+        SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Form));
+    }
+    auto *Form = reinterpret_cast<TForm1 *>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+    if (!Form)
+        return DefWindowProcW(Window, Message, W, L);
+    return Form->Dispatch(Message, W, L);
+}
+
+LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
+{
+    switch (Message) {
+    case WM_COMMAND:
+        if (HIWORD(W) == BN_CLICKED) {
+            switch (LOWORD(W)) {
+            case IdBitBtn1:
+                Stopwatch.BitBtn1Click();
+                return 0;
+            case IdBitBtn2:
+                Stopwatch.BitBtn2Click();
+                return 0;
+            case IdBitBtn3:
+                Stopwatch.BitBtn3Click();
+                return 0;
+            case IdCheckBox1:
+                CheckBox1Click();
+                return 0;
+            default:
+                break;
+            }
+        }
+        return 0;
+    case WM_NOTIFY: {
+        const auto *Note = reinterpret_cast<const NMHDR *>(L);
+        if (Note->hwndFrom == TN1 && Note->code == TCN_SELCHANGE)
+            ShowPage(TabCtrl_GetCurSel(TN1));
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT: {
+        HDC Dc = reinterpret_cast<HDC>(W);
+        const HWND Control = reinterpret_cast<HWND>(L);
+        if (Control == LabelSec) {
+            SetTextColor(Dc, ClAqua);
+            SetBkColor(Dc, ClBlue);
+            return reinterpret_cast<LRESULT>(FBrushBlue);
+        }
+        if (Control == Memo1) {
+            SetTextColor(Dc, GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(Dc, ClSilver);
+            return reinterpret_cast<LRESULT>(FBrushSilver);
+        }
+        return DefWindowProcW(Handle, Message, W, L);
+    }
+    case WM_TIMER:
+        if (W == Timer1)
+            Stopwatch.Timer1Timer();
+        return 0;
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_DPICHANGED: {
+        FDpi = HIWORD(W);
+        MakeResources();
+        ApplyFonts();
+        const RECT *Suggested = reinterpret_cast<const RECT *>(L);
+        SetWindowPos(Handle, nullptr, Suggested->left, Suggested->top,
+                     Suggested->right - Suggested->left, Suggested->bottom - Suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(W) == WA_INACTIVE) {
+            HWND Focus = GetFocus();
+            if (Focus && IsChild(Handle, Focus))
+                FLastFocus = Focus;
+        }
+        return DefWindowProcW(Handle, Message, W, L);
+    case WM_SETFOCUS:
+        // The window itself takes no keys: the focus goes back to the control that had it.
+        if (FLastFocus && IsWindow(FLastFocus) && IsWindowVisible(FLastFocus))
+            SetFocus(FLastFocus);
+        else if (BitBtn1)
+            SetFocus(IsWindowVisible(BitBtn1) ? BitBtn1 : TN1);
+        return 0;
+    case WM_CLOSE:
+        if (FormCloseQuery())
+            DestroyWindow(Handle);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(Handle, Timer1);
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY: {
+        HWND Window = Handle;
+        SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+        Handle = nullptr;
+        return DefWindowProcW(Window, Message, W, L);
+    }
+    default:
+        return DefWindowProcW(Handle, Message, W, L);
+    }
+}
+
+bool TForm1::PreviewMessage(MSG &Msg)
+{
+    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN)
+        return false;
+    if (!Handle || (Msg.hwnd != Handle && !IsChild(Handle, Msg.hwnd)))
+        return false;
+    // Virtual-key codes are those the stopwatch knows; none of them is 0.
+    uint16_t Key = static_cast<uint16_t>(Msg.wParam);
+    Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());
+    if (Key == 0)
+        return true;
+    if (Msg.message != WM_KEYDOWN)
+        return false;
+    HWND Focus = GetFocus();
+    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
+    switch (Msg.wParam) {
+    case VK_RETURN:
+        // A new line in the log; elsewhere a click of the focused push button, or else of the
+        // default one, as in a dialog.
+        if (Focus == Memo1)
+            return false;
+        if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
+            SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(Focus));
+        else
+            Click(TButton::Start);
+        return true;
+    case VK_TAB:
+        // Moves on from every control, the log included, which would otherwise take the tab.
+        if (!Ctrl) {
+            HWND Next = GetNextDlgTabItem(Handle, Focus, GetKeyState(VK_SHIFT) < 0);
+            if (Next)
+                SetFocus(Next);
+            return true;
+        }
+        return false;
+    case 'A':
+        // Select all in the log, which the edit control of Windows 7 does not do itself.
+        if (Ctrl && Focus == Memo1) {
+            SendMessageW(Memo1, EM_SETSEL, 0, -1);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TForm1::CheckBox1Click()
+{
+    const bool OnTop = Button_GetCheck(CheckBox1) == BST_CHECKED;
+    SetWindowPos(Handle, OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool TForm1::FormCloseQuery()
+{
+    return true;
+}
+
+void TForm1::SetLabelSec(const std::string &Text)
+{
+    if (Text == FLabelSec)
+        return;
+    FLabelSec = Text;
+    SetWindowTextW(LabelSec, Wide(Text).c_str());
+}
+
+std::string TForm1::LabelSecText() const
+{
+    return FLabelSec;
+}
+
+void TForm1::SetLabelTime(const std::string &Text)
+{
+    SetWindowTextW(LabelTime, Wide(Text).c_str());
+}
+
+void TForm1::LogAppend(const std::string &Line)
+{
+    const int Length = GetWindowTextLengthW(Memo1);
+    std::wstring Text = Length > 0 ? L"\r\n" : L"";
+    Text += Wide(Line);
+    SendMessageW(Memo1, EM_SETSEL, Length, Length);
+    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Text.c_str()));
+}
+
+void TForm1::LogClear()
+{
+    SetWindowTextW(Memo1, L"");
+}
+
+void TForm1::SetLogReadOnly(bool ReadOnly)
+{
+    SendMessageW(Memo1, EM_SETREADONLY, ReadOnly, 0);
+}
+
+void TForm1::SelectFirstPage()
+{
+    TabCtrl_SetCurSel(TN1, 0);
+    ShowPage(0);
+}
+
+void TForm1::StartTimer(unsigned Ms)
+{
+    // A new interval replaces a pending tick.
+    SetTimer(Handle, Timer1, Ms, nullptr);
+}
+
+void TForm1::StopTimer()
+{
+    KillTimer(Handle, Timer1);
+}
+
+void TForm1::SetAppTitle(const std::string &Title)
+{
+    // The task bar shows the caption, which the stopwatch sets beside this.
+    FAppTitle = Title;
+}
+
+void TForm1::SetCaption(const std::string &Caption)
+{
+    std::wstring Text = Wide(Caption);
+    if (Text == FCaption)
+        return;
+    FCaption = std::move(Text);
+    SetWindowTextW(Handle, FCaption.c_str());
+}
+
+void TForm1::Click(TButton Button)
+{
+    // As a mouse click reports it, without moving the focus.
+    HWND Target = Button == TButton::Start ? BitBtn1 : Button == TButton::Stop ? BitBtn2 : BitBtn3;
+    SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Target), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Target));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "__Clock.h"
+#include "core/Stopwatch.h"
+
+// The stopwatch's one window: the controls, bound to the stopwatch's handlers.
+class TForm1 final : private TStopwatchView
+{
+public:
+    TForm1(HINSTANCE Instance, const TClocks &Clocks = SystemClocks(),
+           const TRegionalText &Regional = SystemRegionalText());
+    ~TForm1() override;
+    TForm1(const TForm1 &) = delete;
+    TForm1 &operator=(const TForm1 &) = delete;
+
+    // Creates the window and its controls, centred on the screen, not yet shown.
+    bool Create();
+
+    HWND Handle = nullptr;
+    HWND TN1 = nullptr;
+    HWND Page0 = nullptr;
+    HWND Page1 = nullptr;
+    HWND Panel2 = nullptr;
+    HWND BitBtn1 = nullptr;
+    HWND BitBtn2 = nullptr;
+    HWND BitBtn3 = nullptr;
+    HWND Panel3 = nullptr;
+    HWND GroupBox1 = nullptr;
+    HWND LabelSec = nullptr;
+    HWND GroupBox2 = nullptr;
+    HWND Memo1 = nullptr;
+    HWND Panel4 = nullptr;
+    HWND Panel1 = nullptr;
+    HWND LabelTime = nullptr;
+    HWND CheckBox1 = nullptr;
+    HWND Hints = nullptr;
+
+    TStopwatch Stopwatch;
+
+    // The key preview, called by the message loop before anything else sees a message: true
+    // when the message was handled here and goes no further.
+    bool PreviewMessage(MSG &Msg);
+
+    void CheckBox1Click();
+    bool FormCloseQuery();
+
+private:
+    void SetLabelSec(const std::string &Text) override;
+    std::string LabelSecText() const override;
+    void SetLabelTime(const std::string &Text) override;
+    void LogAppend(const std::string &Line) override;
+    void LogClear() override;
+    void SetLogReadOnly(bool ReadOnly) override;
+    void SelectFirstPage() override;
+    void StartTimer(unsigned Ms) override;
+    void StopTimer() override;
+    void SetAppTitle(const std::string &Title) override;
+    void SetCaption(const std::string &Caption) override;
+    void Click(TButton Button) override;
+
+    static LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
+    LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
+    void CreateControls();
+    void CreateHints();
+    // Fonts and pictures for the window's present resolution.
+    void MakeResources();
+    void FreeResources();
+    void ApplyFonts();
+    void Layout();
+    void ShowPage(int Index);
+    int Scaled(int Pixels96) const { return MulDiv(Pixels96, static_cast<int>(FDpi), 96); }
+
+    HINSTANCE FInstance;
+    UINT FDpi = 96;
+    HFONT FFontUi = nullptr;
+    HFONT FFontButton = nullptr;
+    HFONT FFontLabelSec = nullptr;
+    HFONT FFontMemo = nullptr;
+    HFONT FFontPanel4 = nullptr;
+    HBRUSH FBrushBlue = nullptr;
+    HBRUSH FBrushSilver = nullptr;
+    HIMAGELIST FPictures[3] = {};
+    std::string FLabelSec;
+    std::wstring FCaption;
+    std::string FAppTitle;
+    // The control that had the focus when the window was last deactivated.
+    HWND FLastFocus = nullptr;
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,73 @@
+#include "__Net.h"
+
+#include "Utf.h"
+
+std::wstring ExePath()
+{
+    std::wstring Path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD Length =
+            GetModuleFileNameW(nullptr, Path.data(), static_cast<DWORD>(Path.size()));
+        if (Length == 0)
+            return {};
+        if (Length < Path.size()) {
+            Path.resize(Length);
+            return Path;
+        }
+        Path.resize(Path.size() * 2);
+    }
+}
+
+namespace
+{
+
+// Raises the message box into the topmost band as it is activated. MB_TOPMOST alone leaves it
+// below the running copy's topmost window under Wine.
+LRESULT CALLBACK RaiseBox(int Code, WPARAM W, LPARAM L)
+{
+    if (Code == HCBT_ACTIVATE) {
+        HWND Box = reinterpret_cast<HWND>(W);
+        SetWindowPos(Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    return CallNextHookEx(nullptr, Code, W, L);
+}
+
+} // namespace
+
+TInstanceCheck TakeInstance(const std::wstring &Name, HANDLE &Handle)
+{
+    Handle = nullptr;
+    // The wide call: the ANSI one spells every letter its code page lacks as '?', so that two
+    // such names would become one object and block each other.
+    HANDLE Mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 32, Name.c_str());
+    if (!Mapping)
+        return TInstanceCheck::Failed;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(Mapping);
+        return TInstanceCheck::AlreadyRunning;
+    }
+    Handle = Mapping;
+    return TInstanceCheck::First;
+}
+
+bool IsFirstInstance(bool ShowMessages)
+{
+    const std::string Path = Narrow(ExePath());
+    const std::wstring Name = Wide(InstanceName(Path));
+    // Deliberately never closed: the system removes the object when this process ends,
+    // however it ends, and a later start succeeds again.
+    HANDLE Handle = nullptr;
+    const TInstanceCheck Check = Name.empty() ? TInstanceCheck::Failed : TakeInstance(Name, Handle);
+    if (Check == TInstanceCheck::First)
+        return true;
+    if (ShowMessages) {
+        // Topmost, or it would open behind the running copy's window, which stays on top.
+        HHOOK Hook = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
+        MessageBoxW(nullptr, Wide(InstanceMessage(Check, Path)).c_str(), Name.c_str(),
+                    MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
+        if (Hook)
+            UnhookWindowsHookEx(Hook);
+    }
+    return false;
+}

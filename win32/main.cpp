@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "TForm1.h"
+#include "__Net.h"
+
+int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show)
+{
+    if (!IsFirstInstance(true))
+        return 1;
+
+    INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                                       ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&Controls);
+
+    TForm1 Window(Instance);
+    if (!Window.Create())
+        return 1;
+    ShowWindow(Window.Handle, Show);
+    UpdateWindow(Window.Handle);
+
+    MSG Msg;
+    BOOL Got;
+    while ((Got = GetMessageW(&Msg, nullptr, 0, 0)) != 0) {
+        if (Got == -1)
+            return 1;
+        // The key preview first, then the dialog keys of the window's controls.
+        if (Window.PreviewMessage(Msg))
+            continue;
+        if (Window.Handle && IsDialogMessageW(Window.Handle, &Msg))
+            continue;
+        TranslateMessage(&Msg);
+        DispatchMessageW(&Msg);
+    }
+    return static_cast<int>(Msg.wParam);
+}

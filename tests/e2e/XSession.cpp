@@ -3,11 +3,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 double BootSeconds()
@@ -26,6 +28,11 @@ QString PackageOf(const QString &Tool)
         {QStringLiteral("xprop"), QStringLiteral("x11-utils")},
         {QStringLiteral("xwininfo"), QStringLiteral("x11-utils")},
         {QStringLiteral("xclip"), QStringLiteral("xclip")},
+        {QStringLiteral("tint2"), QStringLiteral("tint2")},
+        {QStringLiteral("mutter"), QStringLiteral("mutter")},
+        {QStringLiteral("Xwayland"), QStringLiteral("xwayland")},
+        {QStringLiteral("xterm"), QStringLiteral("xterm")},
+        {QStringLiteral("dbus-daemon"), QStringLiteral("dbus")},
         {QStringLiteral("import"), QStringLiteral("imagemagick")},
         {QStringLiteral("convert"), QStringLiteral("imagemagick")},
         {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr tesseract-ocr-rus")},
@@ -128,7 +135,16 @@ QProcessEnvironment TXSession::Environment() const
           "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "LANGUAGE", "LANG"})
         Env.remove(QString::fromLatin1(Name));
     Env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (FWayland.isEmpty()) {
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    } else {
+        // As a Wayland desktop session starts its programs: the choice is the program's.
+        Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        Env.insert(QStringLiteral("WAYLAND_DISPLAY"), FWayland);
+        Env.insert(QStringLiteral("XAUTHORITY"), FXauthority);
+    }
+    if (!FBus.isEmpty())
+        Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), FBus);
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     if (FDir) {
         Env.insert(QStringLiteral("HOME"), FDir->filePath(QStringLiteral("home")));
@@ -149,17 +165,8 @@ bool TXSession::Start()
         FWhy = Missing;
         return false;
     }
-    FDir = std::make_unique<QTemporaryDir>();
-    if (!FDir->isValid()) {
-        FWhy = QStringLiteral("no temporary directory: ") + FDir->errorString();
+    if (!MakeDirectories())
         return false;
-    }
-    for (const char *Sub : {"home", "config", "cache", "data", "runtime"}) {
-        const QString Path = FDir->filePath(QString::fromLatin1(Sub));
-        QDir().mkpath(Path);
-        // Qt and the lock both expect a runtime directory only its owner can enter.
-        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
 
     // The server picks a free display number itself and writes it to its standard output, so
     // tests running side by side never race for one.
@@ -190,9 +197,30 @@ bool TXSession::Start()
     QProcess *Wm = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!Wm)
         return false;
-    // The supporting-window check goes up early in openbox's start; a window mapped before
-    // the manager has set up its screen (work area, client list) was now and then never
-    // managed, and so never shown.
+    return WaitForManager(Wm, QStringLiteral("openbox"));
+}
+
+bool TXSession::MakeDirectories()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    if (!FDir->isValid()) {
+        FWhy = QStringLiteral("no temporary directory: ") + FDir->errorString();
+        return false;
+    }
+    for (const char *Sub : {"home", "config", "cache", "data", "runtime"}) {
+        const QString Path = FDir->filePath(QString::fromLatin1(Sub));
+        QDir().mkpath(Path);
+        // Qt and the lock both expect a runtime directory only its owner can enter.
+        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return true;
+}
+
+bool TXSession::WaitForManager(QProcess *Manager, const QString &Name)
+{
+    // The supporting-window check goes up early in a manager's start (openbox's at least); a
+    // window mapped before the manager has set up its screen (work area, client list) was now
+    // and then never managed, and so never shown.
     const auto Up = [&] {
         const QString Root = Run(QStringLiteral("xprop"), {QStringLiteral("-root")}).Text();
         return Root.contains(QStringLiteral("_NET_SUPPORTING_WM_CHECK(WINDOW)")) &&
@@ -200,24 +228,111 @@ bool TXSession::Start()
                Root.contains(QStringLiteral("_NET_CLIENT_LIST(WINDOW)"));
     };
     const bool Ready =
-        QTest::qWaitFor([&] { return Wm->state() != QProcess::Running || Up(); }, 15000);
-    if (!Ready || Wm->state() != QProcess::Running) {
-        Wm->waitForFinished(1000);
-        FWhy = QStringLiteral("openbox did not come up on %1 (state %2, status %3): %4")
-                   .arg(FDisplay)
-                   .arg(Wm->state())
-                   .arg(Wm->exitCode())
-                   .arg(QString::fromLocal8Bit(Wm->readAllStandardOutput() +
-                                               Wm->readAllStandardError()));
+        QTest::qWaitFor([&] { return Manager->state() != QProcess::Running || Up(); }, 15000);
+    if (!Ready || Manager->state() != QProcess::Running) {
+        Manager->waitForFinished(1000);
+        FWhy = QStringLiteral("%1 did not come up on %2 (state %3, status %4): %5")
+                   .arg(Name, FDisplay)
+                   .arg(Manager->state())
+                   .arg(Manager->exitCode())
+                   .arg(QString::fromLocal8Bit(Manager->readAllStandardOutput() +
+                                               Manager->readAllStandardError()));
         return false;
     }
     return true;
 }
 
+bool TXSession::StartMutter()
+{
+    if (const QString Missing = MissingTools(
+            {QStringLiteral("mutter"), QStringLiteral("Xwayland"), QStringLiteral("dbus-daemon"),
+             QStringLiteral("xdotool"), QStringLiteral("xprop"), QStringLiteral("xwininfo")});
+        !Missing.isEmpty()) {
+        FWhy = Missing;
+        return false;
+    }
+    if (!MakeDirectories())
+        return false;
+
+    // A bus of the session's own: mutter registers its services there, and it ends with the
+    // session, which dbus-run-session's child would not.
+    QProcess *Bus = Launch(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!Bus)
+        return false;
+    QByteArray Address;
+    (void)QTest::qWaitFor(
+        [&] {
+            Address += Bus->readAllStandardOutput();
+            return Address.contains('\n') || Bus->state() != QProcess::Running;
+        },
+        10000);
+    if (!Address.contains('\n')) {
+        FWhy = QStringLiteral("dbus-daemon gave no address: ") +
+               QString::fromLocal8Bit(Bus->readAllStandardError());
+        return false;
+    }
+    FBus = QString::fromLatin1(Address.trimmed());
+
+    // X servers make their socket directory as they start; mutter only checks it and gives up
+    // on XWayland when it is missing or not writable by all, as on a fresh machine.
+    const QByteArray Sockets = QByteArrayLiteral("/tmp/.X11-unix");
+    if (::mkdir(Sockets.constData(), 01777) == 0)
+        ::chmod(Sockets.constData(), 01777);
+
+    // The socket lives in the private runtime directory, so its name cannot clash.
+    const QString Socket = QStringLiteral("wayland-stopwatch");
+    QProcessEnvironment Env = Environment();
+    Env.remove(QStringLiteral("DISPLAY"));
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess *Mutter = Launch(QStringLiteral("mutter"),
+                              {QStringLiteral("--wayland"), QStringLiteral("--headless"),
+                               QStringLiteral("--virtual-monitor"), QStringLiteral("1280x800"),
+                               QStringLiteral("--wayland-display"), Socket},
+                              Env);
+    if (!Mutter)
+        return false;
+    // mutter picks a free X display for XWayland itself and says which in its log.
+    const QRegularExpression Public(QStringLiteral("Using public X11 display (:\\d+)"));
+    QByteArray Log;
+    QString Number;
+    (void)QTest::qWaitFor(
+        [&] {
+            Log += Mutter->readAllStandardOutput() + Mutter->readAllStandardError();
+            Number = Public.match(QString::fromLocal8Bit(Log)).captured(1);
+            return !Number.isEmpty() || Mutter->state() != QProcess::Running;
+        },
+        20000);
+    if (Number.isEmpty()) {
+        FWhy = QStringLiteral("mutter named no X display: ") + QString::fromLocal8Bit(Log);
+        return false;
+    }
+    // XWayland lets in only clients with the cookie that mutter writes for it; the newest
+    // file is this start's.
+    const QFileInfoList Cookies = QDir(RuntimeDir())
+                                      .entryInfoList({QStringLiteral(".mutter-Xwaylandauth.*")},
+                                                     QDir::Files | QDir::Hidden, QDir::Time);
+    if (Cookies.isEmpty()) {
+        FWhy = QStringLiteral("mutter left no XWayland cookie in ") + RuntimeDir();
+        return false;
+    }
+    FDisplay = Number;
+    FXauthority = Cookies.first().absoluteFilePath();
+    FWayland = Socket;
+    return WaitForManager(Mutter, QStringLiteral("mutter"));
+}
+
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)
 {
+    return Launch(Program, Args, Environment());
+}
+
+QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
+                            const QProcessEnvironment &Env)
+{
     auto Process = std::make_unique<QProcess>();
-    Process->setProcessEnvironment(Environment());
+    Process->setProcessEnvironment(Env);
     // Should the test itself crash or be killed, nothing it started outlives it.
     Process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     Process->start(Program, Args);
@@ -306,6 +421,70 @@ QRect TXSession::RootGeometry() const
 QString TXSession::ActiveWindow() const
 {
     return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).Text();
+}
+
+QStringList TXSession::Stacking() const
+{
+    const TRun Got = Run(QStringLiteral("xprop"),
+                         {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList Ids;
+    const QString Text = Got.Text();
+    const int Hash = Text.indexOf(QLatin1Char('#'));
+    if (!Got.Ok || Hash < 0)
+        return Ids;
+    for (const QString &Hex : Text.mid(Hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool Ok = false;
+        const qulonglong Id = Hex.trimmed().toULongLong(&Ok, 16);
+        if (Ok)
+            Ids << QString::number(Id);
+    }
+    return Ids;
+}
+
+bool TXSession::StackedAbove(const QString &Upper, const QString &Lower) const
+{
+    const QStringList Order = Stacking();
+    const qsizetype Up = Order.indexOf(Upper);
+    const qsizetype Low = Order.indexOf(Lower);
+    return Up >= 0 && Low >= 0 && Up > Low;
+}
+
+bool TXSession::Picture(const QRect &Area, const QString &File, int Percent, QString &Why) const
+{
+    const QString Screen = File + QStringLiteral(".screen.png");
+    const TRun Grab =
+        Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), Screen});
+    if (!Grab.Ok) {
+        Why = Grab.Why;
+        return false;
+    }
+    const TRun Cut =
+        Run(QStringLiteral("convert"),
+            {Screen, QStringLiteral("-crop"),
+             QStringLiteral("%1x%2+%3+%4")
+                 .arg(Area.width())
+                 .arg(Area.height())
+                 .arg(Area.x())
+                 .arg(Area.y()),
+             QStringLiteral("+repage"), QStringLiteral("-filter"), QStringLiteral("Lanczos"),
+             QStringLiteral("-resize"), QStringLiteral("%1%").arg(Percent), File});
+    if (!Cut.Ok) {
+        Why = Cut.Why;
+        return false;
+    }
+    return true;
+}
+
+QString TXSession::ReadScreen(const QRect &Area, const QStringList &Args, QString &Why) const
+{
+    const QString Shot = FDir->filePath(QStringLiteral("read-%1.png").arg(++FShots));
+    if (!Picture(Area, Shot, 400, Why))
+        return QString();
+    const TRun Ocr =
+        Run(QStringLiteral("tesseract"), QStringList{Shot, QStringLiteral("-")} + Args, 60000);
+    if (!Ocr.Ok)
+        Why = Ocr.Why;
+    return QString::fromUtf8(Ocr.Out);
 }
 
 bool TXSession::Key(const QString &KeySym) const

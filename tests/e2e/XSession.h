@@ -33,9 +33,10 @@ QString PackageOf(const QString &Tool);
 // Empty when every tool is on PATH, otherwise what to install.
 QString MissingTools(const QStringList &Tools);
 
-// An X display of the test's own: Xvfb on a free display number with openbox on it, and
-// private home, configuration and runtime directories. Every process it starts is ended by its
-// id when the session is destroyed, newest first, however the test ended.
+// An X display of the test's own: Xvfb on a free display number with openbox on it, or the
+// XWayland of a headless mutter Wayland session; and private home, configuration and runtime
+// directories. Every process it starts is ended by its id when the session is destroyed,
+// newest first, however the test ended.
 class TXSession
 {
 public:
@@ -46,8 +47,14 @@ public:
 
     // Starts the server and the window manager; false with Why() set when they do not come up.
     bool Start();
+    // Starts mutter as a headless Wayland compositor on a private session bus instead, with
+    // XWayland as this session's X display. Programs then get WAYLAND_DISPLAY, DISPLAY and
+    // XAUTHORITY as in a Wayland desktop session, and no QT_QPA_PLATFORM.
+    bool StartMutter();
     QString Why() const { return FWhy; }
     QString Display() const { return FDisplay; }
+    // The Wayland socket's name; empty in an X session.
+    QString WaylandDisplay() const { return FWayland; }
     // Where a program started here keeps its single-instance lock.
     QString RuntimeDir() const;
 
@@ -56,6 +63,8 @@ public:
 
     // Starts a long-running program on this display; the session owns it.
     QProcess *Launch(const QString &Program, const QStringList &Args = {});
+    QProcess *Launch(const QString &Program, const QStringList &Args,
+                     const QProcessEnvironment &Env);
     // Ends a program started by Launch, if it still runs, and forgets it.
     void End(QProcess *Process);
 
@@ -74,14 +83,34 @@ public:
     QRect Geometry(const QString &Window) const;
     QRect RootGeometry() const;
     QString ActiveWindow() const;
+    // The managed windows from the bottom to the top, as decimal ids like xdotool's.
+    QStringList Stacking() const;
+    // Whether the manager stacks Upper above Lower; false when either is not in its list.
+    bool StackedAbove(const QString &Upper, const QString &Lower) const;
+
+    // A picture of Area of the screen as the user sees it, whatever window covers what,
+    // enlarged by Percent with Lanczos, which the recogniser reads more surely than blocky
+    // pixels. False with Why set when it cannot be taken.
+    bool Picture(const QRect &Area, const QString &File, int Percent, QString &Why) const;
+    // The text in Area of the screen as a user reads it: its picture enlarged four times,
+    // through tesseract with Args (languages, page mode). Empty with Why set when it fails.
+    QString ReadScreen(const QRect &Area, const QStringList &Args, QString &Why) const;
 
     // Input as a user gives it, through the XTEST extension to the focused window.
     bool Key(const QString &KeySym) const;
     bool Click(const QString &Window, int X, int Y) const;
 
 private:
+    bool MakeDirectories();
+    // Waits until a window manager has set up the root window; Manager is for the message.
+    bool WaitForManager(QProcess *Manager, const QString &Name);
+
     std::unique_ptr<QTemporaryDir> FDir;
     std::vector<std::unique_ptr<QProcess>> FProcesses;
     QString FDisplay;
+    QString FWayland;
+    QString FXauthority;
+    QString FBus;
     QString FWhy;
+    mutable int FShots = 0; // names the pictures ReadScreen takes, so none is read twice
 };

@@ -29,6 +29,10 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metain
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the AppStream entry does not launch $id.desktop"
 
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the AppStream entry names no MIT licence"
+grep -q '^License: Expat' "$share/doc/stopwatch/copyright" 2>/dev/null ||
+    fail "no copyright file with the MIT (Expat) licence in share/doc/stopwatch"
+
 program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$program" ] || fail "Exec=$program is not installed in bin"
 icon=$(sed -n 's/^Icon=//p' "$desktop")

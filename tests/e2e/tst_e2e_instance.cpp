@@ -1,5 +1,6 @@
 // A second copy of the real program, refused with a message box that is read off the screen.
 #include <QFileInfo>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -12,27 +13,14 @@ class TestE2eInstance : public QObject
     Q_OBJECT
 
     std::unique_ptr<TXSession> X;
-    QTemporaryDir Shots;
 
-    // The box's text as a user reads it: its picture, enlarged three times (Lanczos, which the
-    // recogniser reads more surely than blocky pixels), through OCR. Russian with English,
-    // since the file name in it is Latin.
+    // The box's text as a user reads it: the part of the screen where the box is, so that a
+    // window over it would be read instead, through OCR. Russian with English, since the file
+    // name in it is Latin.
     QString ReadOffScreen(const QString &Window, QString &Why) const
     {
-        const QString Shot = Shots.filePath(QStringLiteral("box-%1.png").arg(Window));
-        const TRun Grab = X->Run(QStringLiteral("import"),
-                                 {QStringLiteral("-window"), Window, QStringLiteral("-resize"),
-                                  QStringLiteral("300%"), Shot});
-        if (!Grab.Ok) {
-            Why = Grab.Why;
-            return QString();
-        }
-        const TRun Ocr = X->Run(
-            QStringLiteral("tesseract"),
-            {Shot, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng")}, 60000);
-        if (!Ocr.Ok)
-            Why = Ocr.Why;
-        return QString::fromUtf8(Ocr.Out);
+        return X->ReadScreen(X->Geometry(Window), {QStringLiteral("-l"), QStringLiteral("rus+eng")},
+                             Why);
     }
 
 private slots:
@@ -46,7 +34,6 @@ private slots:
         const TRun Langs = X->Run(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
         QVERIFY2(Langs.Text().split(QLatin1Char('\n')).contains(QStringLiteral("rus")),
                  "no Russian data for tesseract: Debian package tesseract-ocr-rus");
-        QVERIFY(Shots.isValid());
     }
 
     void cleanupTestCase() { X.reset(); }
@@ -57,14 +44,9 @@ private slots:
         TStopwatch First;
         QString Why;
         QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
-        // Both windows open centred and the first stays on top: move it aside, or it hides
-        // the box that is to be read. Not into the corner: its frame's close button, used
-        // below, must stay on the screen.
-        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), First.Window,
-                                                   QStringLiteral("60"), QStringLiteral("60")})
-                    .Ok);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (X->Geometry(First.Window).topLeft() - QPoint(60, 60)).manhattanLength() < 40, 5000);
+        // Left where it opened, in the centre and on top, where the box opens too.
+        const QRect FirstPlace = X->Geometry(First.Window);
+        QVERIFY(FirstPlace.isValid());
 
         QProcess *Second = X->Launch(Exe);
         QVERIFY2(Second, qPrintable(X->Why()));
@@ -75,6 +57,14 @@ private slots:
         QCOMPARE(X->Property(Box, QStringLiteral("_NET_WM_NAME")), Name);
         // Nothing else of the second copy shows, its main window least of all.
         QCOMPARE(X->Windows(Second->processId()), QStringList{Box});
+        // Over the always-on-top window, where it can be read, and with the focus for its
+        // button; the first window neither moved nor gave way.
+        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Box, First.Window), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(X->ActiveWindow(), Box, 5000);
+        QVERIFY2(X->Geometry(Box).intersects(FirstPlace), "the box opened clear of the window");
+        QCOMPARE(X->Geometry(First.Window), FirstPlace);
+        QVERIFY(X->Property(First.Window, QStringLiteral("_NET_WM_STATE"))
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
 
         const QString Expected = QStringLiteral("Одна копия приложения : \"%1\" - уже работает")
                                      .arg(QFileInfo(Exe).fileName());
@@ -85,14 +75,14 @@ private slots:
         const QString FirstLine = Read.trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
         QCOMPARE(FirstLine, Expected);
 
-        QTRY_COMPARE_WITH_TIMEOUT(X->ActiveWindow(), Box, 5000);
+        QCOMPARE(X->ActiveWindow(), Box);
         QVERIFY(X->Key(QStringLiteral("Return")));
         QTRY_COMPARE_WITH_TIMEOUT(Second->state(), QProcess::NotRunning, 5000);
         QCOMPARE(Second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(Second->exitCode(), 1);
 
         QCOMPARE(First.Process->state(), QProcess::Running);
-        QVERIFY(X->Geometry(First.Window).isValid());
+        QCOMPARE(X->Geometry(First.Window), FirstPlace);
         QVERIFY(CloseByWindowManager(*X, First.Window));
         QTRY_COMPARE_WITH_TIMEOUT(First.Process->state(), QProcess::NotRunning, 5000);
         QCOMPARE(First.Process->exitCode(), 0);

@@ -36,6 +36,8 @@ int main(int argc, char *argv[])
     const int Laps = argc > 1 ? atoi(argv[1]) : 200000;
     TBenchClocks Clocks;
     TForm1 Form(Clocks);
+    Form.ManualTicks = true;
+    Form.Timer1->stop();
     Form.show();
     if (!QTest::qWaitForWindowExposed(&Form))
         return 1;
@@ -48,7 +50,7 @@ int main(int argc, char *argv[])
         const auto T0 = std::chrono::steady_clock::now();
         for (int I = 0; I < Tenth; ++I) {
             Clocks.Ms += 1370;
-            Form.Timer1Timer();
+            Form.Stopwatch.Timer1Timer();
             Form.Timer1->stop();
             Form.BitBtn3->click();
             QCoreApplication::processEvents();

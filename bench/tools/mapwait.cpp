@@ -1,10 +1,14 @@
 // mapwait PROGRAM [ARGS...]: starts the program and prints the milliseconds from the start until
-// a window with its process id is viewable, then its process id and window id. The program is
-// left running.
+// a window with its process id is viewable, then its process id and window id; on a second line,
+// the milliseconds its threads had been on a CPU by then, which load on the machine changes far
+// less than the wall time. The program is left running, its output sent to mapwait's standard
+// error. MAPWAIT_SECONDS sets how long to wait for the window (default 60).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <unistd.h>
 
 static double Now()
@@ -45,6 +49,38 @@ static Window Find(Display *D, Window W, Atom PidAtom, long Pid, int Depth)
     return Found;
 }
 
+// Windows come and go while the tree is walked (a desktop shell starting up): a window gone
+// between two requests is no error of ours.
+static int IgnoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// Nanoseconds on a CPU of every thread of the process (schedstat, not sampled).
+static double CpuMs(pid_t Pid)
+{
+    char Path[64];
+    std::snprintf(Path, sizeof Path, "/proc/%d/task", int(Pid));
+    DIR *Tasks = opendir(Path);
+    if (!Tasks)
+        return -1;
+    double Ns = 0;
+    while (const dirent *Task = readdir(Tasks)) {
+        if (Task->d_name[0] == '.')
+            continue;
+        char Stat[320];
+        std::snprintf(Stat, sizeof Stat, "%s/%s/schedstat", Path, Task->d_name);
+        if (FILE *F = std::fopen(Stat, "r")) {
+            unsigned long long Run = 0;
+            if (std::fscanf(F, "%llu", &Run) == 1)
+                Ns += double(Run);
+            std::fclose(F);
+        }
+    }
+    closedir(Tasks);
+    return Ns / 1e6;
+}
+
 int main(int argc, char *argv[])
 {
     if (argc < 2)
@@ -52,20 +88,26 @@ int main(int argc, char *argv[])
     Display *D = XOpenDisplay(nullptr);
     if (!D)
         return 2;
+    XSetErrorHandler(IgnoreError);
     const Atom PidAtom = XInternAtom(D, "_NET_WM_PID", False);
     const double Start = Now();
     const pid_t Pid = fork();
     if (Pid == 0) {
+        // The reader of mapwait's output must not wait for the program to close it.
+        dup2(2, 1);
         execvp(argv[1], argv + 1);
         _exit(127);
     }
-    while (Now() - Start < 60000) {
+    const char *Seconds = std::getenv("MAPWAIT_SECONDS");
+    const double Limit = (Seconds && std::atof(Seconds) > 0 ? std::atof(Seconds) : 60) * 1e3;
+    while (Now() - Start < Limit) {
         if (const Window W = Find(D, DefaultRootWindow(D), PidAtom, Pid, 0)) {
-            std::printf("%.1f %d 0x%lx\n", Now() - Start, int(Pid), W);
+            const double Ms = Now() - Start;
+            std::printf("%.1f %d 0x%lx\n%.1f\n", Ms, int(Pid), W, CpuMs(Pid));
             return 0;
         }
         usleep(1000);
     }
-    std::printf("timeout %d 0\n", int(Pid));
+    std::printf("timeout %d 0\n-\n", int(Pid));
     return 1;
 }

@@ -14,7 +14,7 @@ __attribute__((noinline)) void RunTicks(TForm1 &Form, TBenchClocks &Clocks, int 
 {
     for (int I = 0; I < Count; ++I) {
         Clocks.Ms += 55;
-        Form.Timer1Timer();
+        Form.Stopwatch.Timer1Timer();
         // Only these ticks count: the form's own timer must not add any.
         Form.Timer1->stop();
         QCoreApplication::processEvents();
@@ -29,6 +29,8 @@ int main(int argc, char *argv[])
     const int Count = Args.size() > 1 && Args.last().toInt() > 0 ? Args.last().toInt() : 1000;
     TBenchClocks Clocks;
     TForm1 Form(Clocks);
+    Form.ManualTicks = true;
+    Form.Timer1->stop();
     Form.show();
     if (!QTest::qWaitForWindowExposed(&Form))
         return 1;

@@ -1,0 +1,195 @@
+# Sourced by bench/run: what the running caption costs the rest of the desktop. Each window
+# manager and panel comes up on its own Xvfb with its own runtime directory, home and session
+# bus; then the CPU of the window manager and of the panel (with every process they start) is
+# taken over a minute with the stopwatch idle, and over a minute with it running, when its
+# caption changes on every tick. The X server and the services the session bus started are
+# counted apart.
+echo
+echo "== desktop"
+# BENCH_DESKTOPS may name fewer of them.
+read -r -a desktops <<<"${BENCH_DESKTOPS:-openbox+tint2 xfwm4+xfce4-panel kwin_x11+plasmashell}"
+
+tree_threads() { # pid...: "tid ns" for each thread of these processes and of all they started
+    local p t
+    for p in $(ps -e -o pid=,ppid= | awk -v roots="$*" '
+        BEGIN {n = split(roots, r, " "); for (i = 1; i <= n; i++) keep[r[i]] = 1}
+        {parent[$1] = $2; pids[NR] = $1}
+        END {
+            for (grew = 1; grew;) {
+                grew = 0
+                for (i in pids) if (!(pids[i] in keep) && (parent[pids[i]] in keep)) {keep[pids[i]] = 1; grew = 1}
+            }
+            for (q in keep) print q
+        }'); do
+        for t in /proc/"$p"/task/*; do
+            [ -r "$t/schedstat" ] && printf '%s %s\n' "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
+        done 2>/dev/null
+    done
+}
+groups=(wm panel xserver bus stopwatch)
+snapshot() { # file: "group tid ns" for every group
+    local g
+    for g in "${groups[@]}"; do
+        [ -z "${group[$g]:-}" ] || tree_threads ${group[$g]} | sed "s/^/$g /"
+    done >"$1"
+}
+cpu_delta() { # before after seconds: % of a core for each group, in the order of groups
+    awk -v t="$3" -v order="${groups[*]}" '
+        NR == FNR {a[$1 " " $2] = $3; next}
+        {k = $1 " " $2; d[$1] += $3 - (k in a ? a[k] : 0)}
+        END {n = split(order, g, " "); for (i = 1; i <= n; i++) printf "%.3f ", 100 * d[g[i]] / 1e9 / t; print ""}' \
+        "$1" "$2"
+}
+settle() { # seconds: wait until the window manager and the panel use under 2 % of a core
+    local t0=$SECONDS wm_cpu panel_cpu
+    while [ $((SECONDS - t0)) -lt "$1" ]; do
+        snapshot "$dw/settle-a"
+        sleep 2
+        snapshot "$dw/settle-b"
+        read -r wm_cpu panel_cpu _ < <(cpu_delta "$dw/settle-a" "$dw/settle-b" 2)
+        awk -v a="$wm_cpu" -v b="$panel_cpu" 'BEGIN {exit !(a + b < 2)}' && return 0
+    done
+    return 1
+}
+
+measure_for() { # label seconds: one line of CPU per group into the desktop's result
+    local t0 t1
+    snapshot "$dw/a"
+    t0=$(date +%s.%N)
+    sleep "$2"
+    snapshot "$dw/b"
+    t1=$(date +%s.%N)
+    echo "$1: $(cpu_delta "$dw/a" "$dw/b" "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')")" >>"$dw/result"
+}
+shown() { # window: its caption twice, a second apart, so that the result shows it moving
+    local a b
+    a=$(xprop -id "$1" _NET_WM_NAME | sed 's/.*= //')
+    sleep 1
+    b=$(xprop -id "$1" _NET_WM_NAME | sed 's/.*= //')
+    echo "caption: $a, a second later $b" >>"$dw/result"
+}
+
+for d in "${desktops[@]}"; do
+    echo "-- $d" >&2
+    rm -f "$out/desktop-$d.txt"
+    (
+        dw=$work/desktop-$d
+        mkdir -p -m 0700 "$dw/run" "$dw/home"
+        export HOME=$dw/home XDG_RUNTIME_DIR=$dw/run XDG_CONFIG_HOME=$dw/home/.config \
+            XDG_CACHE_HOME=$dw/home/.cache XDG_DATA_HOME=$dw/home/.local/share
+        unset FONTCONFIG_FILE
+        dpids=()
+        trap 'for p in "${dpids[@]}"; do kill "$p" 2>/dev/null || true; done; sleep 1' EXIT
+        declare -A group
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dw/display" 2>"$dw/xvfb.log" &
+        dpids+=($!)
+        group[xserver]=$!
+        until [ -s "$dw/display" ]; do sleep 0.05; done
+        export DISPLAY=:$(head -1 "$dw/display")
+        dbus-daemon --session --nofork --print-address=3 3>"$dw/bus" >/dev/null 2>&1 &
+        dpids+=($!)
+        group[bus]=$!
+        until [ -s "$dw/bus" ]; do sleep 0.05; done
+        DBUS_SESSION_BUS_ADDRESS=$(head -1 "$dw/bus")
+        export DBUS_SESSION_BUS_ADDRESS
+        wm=${d%%+*} panel=${d#*+}
+        case $wm in
+        xfwm4)
+            # The panel's own default layout, so that it does not ask how to start.
+            mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+            cp /etc/xdg/xfce4/panel/default.xml "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
+            ;;
+        kwin_x11) export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 ;;
+        esac
+        began=$SECONDS
+        "$wm" >"$dw/wm.log" 2>&1 &
+        dpids+=($!)
+        group[wm]=$!
+        for _ in $(seq 300); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+        MAPWAIT_SECONDS=180 launch "$panel"
+        dpids=("$pid" "${dpids[@]}")
+        group[panel]=$pid
+        if [ "$panel" = plasmashell ]; then
+            # Plasma's default task manager shows icons only; the one with text shows captions.
+            sleep 5
+            dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell \
+                org.kde.PlasmaShell.evaluateScript string:'var p = panels()[0];
+                var w = p.widgets("org.kde.plasma.icontasks");
+                for (var i = 0; i < w.length; ++i) w[i].remove();
+                p.addWidget("org.kde.plasma.taskmanager");' >"$dw/script.log" 2>&1 ||
+                echo "$d: the task manager with text could not be set up" >&2
+        fi
+        settled=yes
+        settle 120 || settled=no
+        up=$((SECONDS - began))
+
+        echo "up $up $settled" >"$dw/result"
+
+        launch "$bin/stopwatch/stopwatch"
+        dpids=("$pid" "${dpids[@]}")
+        group[stopwatch]=$pid
+        sleep 3
+        settle 30 || true
+        measure_for "stopwatch idle" "$minute"
+        xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+        sleep 0.3
+        xdotool key F5
+        sleep 2
+        shown "$wid"
+        import -window root "$out/desktop-$d.png" 2>/dev/null
+        measure_for "stopwatch running" "$minute"
+        stop
+        # The floor's running window for a third of the time each: without names, with the
+        # icon name on every tick (as before the caption followed the time), with the caption
+        # also changing at most four times a second, and with both at most four times.
+        for names in none -1 250 "250 250"; do
+            case $names in
+            none) launch "$bin/floor" ;;
+            # shellcheck disable=SC2086
+            *) launch "$bin/floor" --names $names ;;
+            esac
+            group[stopwatch]=$pid
+            dpids=("$pid" "${dpids[@]}")
+            sleep 2
+            shown "$wid"
+            case $names in
+            none) label="floor, no names" ;;
+            -1) label="floor, icon name every tick" ;;
+            "250 250") label="floor, icon name and caption every 250 ms" ;;
+            *) label="floor, icon name every tick, caption every $names ms" ;;
+            esac
+            measure_for "$label" $((minute / 3))
+            stop
+        done
+        cp "$dw/result" "$out/desktop-$d.txt"
+    ) || true
+    [ -s "$out/desktop-$d.txt" ] || echo "$d down" >"$out/desktop-$d.txt"
+done
+
+{
+    echo "| desktop | what runs | window manager | panel | **both** | X server | bus services | the program |"
+    echo "|---|---|---|---|---|---|---|---|"
+    for d in "${desktops[@]}"; do
+        read -r _ up settled <"$out/desktop-$d.txt"
+        if [ "${up:-down}" = down ]; then
+            echo "| $d | did not come up | | | | | | |"
+            continue
+        fi
+        [ "$settled" = yes ] || up="$up, still busy then"
+        echo "| $d (up in $up s) | | | | | | | |"
+        awk -F': ' 'NF == 2 && $1 != "caption" {
+            split($2, c, " ")
+            printf "| | %s | %s %% | %s %% | **%.3f %%** | %s %% | %s %% | %s %% |\n", $1, c[1], c[2], c[1] + c[2], c[3], c[4], c[5]
+        }' "$out/desktop-$d.txt"
+    done
+    echo
+    echo "CPU in % of one core by schedstat, $minute s for the stopwatch, $((minute / 3)) s for the floor;"
+    echo "a process counts with every process it started. Captions seen while running:"
+    for d in "${desktops[@]}"; do
+        grep '^caption' "$out/desktop-$d.txt" | sed "s/^/- $d: /"
+    done
+} >"$out/desktop.md"
+cat "$out/desktop.md"

@@ -11,6 +11,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/${STOPWATCH_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${STOPWATCH_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence, where Debian keeps a package's copyright file.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(size 32 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/hicolor/${size}x${size}/apps/${STOPWATCH_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -28,6 +30,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window asks for "MS Sans Serif" and "Courier New"; these are their metric twins here.
+# The window draws in Liberation Sans and Liberation Mono, the metric twins of its original faces.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
 include(CPack)

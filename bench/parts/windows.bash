@@ -79,6 +79,8 @@ for name in "${wine_names[@]}"; do
         done
         w_cold[$name]=$(printf '%s\n' "${times[@]}" | median)
         times=()
+        # The last cold start's server may linger a few seconds; a second one cannot start.
+        /usr/lib/wine/wineserver -w
         /usr/lib/wine/wineserver -p
     fi
     launch "${cmd[@]}"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QTest>
 
 namespace
 {
@@ -15,6 +16,23 @@ QList<TArch> Arches()
 {
     return {{QStringLiteral("win64"), QStringLiteral(STOPWATCH_WIN64_EXE)},
             {QStringLiteral("win32"), QStringLiteral(STOPWATCH_WIN32_EXE)}};
+}
+
+void ArchTable()
+{
+    QTest::addColumn<QString>("ArchName");
+    QTest::addColumn<QString>("Program");
+    for (const TArch &A : Arches())
+        QTest::newRow(qPrintable(A.Name)) << A.Name << A.Exe;
+}
+
+bool ArchRow(QString &Arch, QString &Exe)
+{
+    QFETCH(QString, ArchName);
+    QFETCH(QString, Program);
+    Arch = ArchName;
+    Exe = Program;
+    return TWine::CannotRun(Arch).isEmpty();
 }
 
 TWine::TWine() = default;

@@ -58,3 +58,8 @@ private:
 
 // The builds named at configure time, both of them, for a test's _data() table.
 QList<TArch> Arches();
+
+// A _data() table with a row per build: the columns ArchName and Program.
+void ArchTable();
+// The current row's build; false when this machine cannot run it (TWine::CannotRun says why).
+bool ArchRow(QString &Arch, QString &Exe);

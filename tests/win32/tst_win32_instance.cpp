@@ -112,23 +112,8 @@ class TestWin32Instance : public QObject
         return QFile::copy(Exe, Path) ? Path : QString();
     }
 
-    static void Table()
-    {
-        QTest::addColumn<QString>("ArchName");
-        QTest::addColumn<QString>("Program");
-        for (const TArch &A : Arches())
-            QTest::newRow(qPrintable(A.Name)) << A.Name << A.Exe;
-    }
-
-    // The row's build, or false when this machine cannot run it.
-    bool Prepare(QString &Exe)
-    {
-        QFETCH(QString, ArchName);
-        QFETCH(QString, Program);
-        Arch = ArchName;
-        Exe = Program;
-        return TWine::CannotRun(Arch).isEmpty();
-    }
+    // The row's build, kept in Arch for Start(); false when this machine cannot run it.
+    bool Prepare(QString &Exe) { return ArchRow(Arch, Exe); }
 
 private slots:
     void initTestCase()
@@ -159,7 +144,7 @@ private slots:
         Wine.reset();
     }
 
-    void secondCopyIsRefused_data() { Table(); }
+    void secondCopyIsRefused_data() { ArchTable(); }
     void secondCopyIsRefused()
     {
         QString Exe, Why;
@@ -201,7 +186,7 @@ private slots:
     }
 
     // Under an English locale the ANSI code page is 1252, which spells no Cyrillic letter.
-    void namesTheCodePageCannotSpell_data() { Table(); }
+    void namesTheCodePageCannotSpell_data() { ArchTable(); }
     void namesTheCodePageCannotSpell()
     {
         QString Exe, Why;
@@ -225,7 +210,7 @@ private slots:
         QVERIFY(Close(A));
     }
 
-    void refusalOnScreenHoldsNothing_data() { Table(); }
+    void refusalOnScreenHoldsNothing_data() { ArchTable(); }
     void refusalOnScreenHoldsNothing()
     {
         QString Exe, Why;
@@ -247,7 +232,7 @@ private slots:
         QVERIFY(Close(Next));
     }
 
-    void startAfterKill_data() { Table(); }
+    void startAfterKill_data() { ArchTable(); }
     void startAfterKill()
     {
         QString Exe, Why;

@@ -20,16 +20,6 @@ class TestWin32Window : public QObject
     // Every copy a test started: a failed test leaves none behind to refuse the next start.
     QList<QProcess *> Copies;
 
-    // The build of the row, or a skip when this machine cannot run it.
-    bool Prepare(QString &Arch, QString &Exe)
-    {
-        QFETCH(QString, ArchName);
-        QFETCH(QString, Program);
-        Arch = ArchName;
-        Exe = Program;
-        return TWine::CannotRun(Arch).isEmpty();
-    }
-
     // Starts the program and waits for its window with the focus.
     bool Start(const QString &Arch, const QString &Exe, TStopwatch &Out, QString &Why,
                const QString &Locale = QStringLiteral("ru_RU.UTF-8"))
@@ -113,14 +103,6 @@ class TestWin32Window : public QObject
         return Lines;
     }
 
-    static void Table()
-    {
-        QTest::addColumn<QString>("ArchName");
-        QTest::addColumn<QString>("Program");
-        for (const TArch &A : Arches())
-            QTest::newRow(qPrintable(A.Name)) << A.Name << A.Exe;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -146,11 +128,11 @@ private slots:
         Wine.reset();
     }
 
-    void opensCentredOnTop_data() { Table(); }
+    void opensCentredOnTop_data() { ArchTable(); }
     void opensCentredOnTop()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         TStopwatch Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
@@ -186,11 +168,11 @@ private slots:
         QVERIFY(Close(Copy));
     }
 
-    void keysTakeLaps_data() { Table(); }
+    void keysTakeLaps_data() { ArchTable(); }
     void keysTakeLaps()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         TStopwatch Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
@@ -245,11 +227,11 @@ private slots:
 
     // Resized, the button panel keeps its width, the time display and the status strip their
     // heights, and the log takes the rest: read off the window's picture.
-    void resizeGivesTheLogTheRest_data() { Table(); }
+    void resizeGivesTheLogTheRest_data() { ArchTable(); }
     void resizeGivesTheLogTheRest()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         TStopwatch Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
@@ -304,11 +286,11 @@ private slots:
 
     // A long run's log keeps every lap: more than the 32 K characters an edit control holds
     // unless told otherwise.
-    void longLogKeepsEveryLap_data() { Table(); }
+    void longLogKeepsEveryLap_data() { ArchTable(); }
     void longLogKeepsEveryLap()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         TStopwatch Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
@@ -331,11 +313,11 @@ private slots:
 
     // Idle, keys go to the controls: Enter clicks the focused button, Tab moves on, and in the
     // log Enter is a new line.
-    void idleKeysGoToControls_data() { Table(); }
+    void idleKeysGoToControls_data() { ArchTable(); }
     void idleKeysGoToControls()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         TStopwatch Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
@@ -403,7 +385,7 @@ private slots:
     void regionalTexts()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         QFETCH(QString, Locale);
         QFETCH(QString, DateTime);
@@ -423,11 +405,11 @@ private slots:
     }
 
     // At 144 dpi the whole 96-dpi layout is half as large again.
-    void scaledToTheDpi_data() { Table(); }
+    void scaledToTheDpi_data() { ArchTable(); }
     void scaledToTheDpi()
     {
         QString Arch, Exe, Why;
-        if (!Prepare(Arch, Exe))
+        if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(TWine::CannotRun(Arch)));
         const QString Key = QStringLiteral("HKCU\\Control Panel\\Desktop");
         const TRun Set = Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),

@@ -302,7 +302,9 @@ private slots:
                        120000)
                     .Ok);
         QVERIFY(X->Key(QStringLiteral("Escape")));
-        QTRY_COMPARE_WITH_TIMEOUT(Title(Copy), Caption(), 30000);
+        // The keys wait in the queue while Wine's edit control takes each line, slower as the
+        // text grows (half a minute here, more on a busy machine); Esc comes after them all.
+        QTRY_COMPARE_WITH_TIMEOUT(Title(Copy), Caption(), 180000);
         const QStringList Lines = CopyLog(Copy);
         QCOMPARE(Lines.size(), 2 + Laps + 2);
         QVERIFY2(Lines[1 + Laps].startsWith(QStringLiteral("%1. ").arg(Laps)),

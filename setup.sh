@@ -34,6 +34,8 @@ if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with
     # XWayland (mutter on a private bus, Qt's Wayland plugin, and a window to put over ours)
     packages+=(tint2 mutter xwayland dbus qt6-wayland xterm)
+    # the format check
+    packages+=(clang-format)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both
@@ -60,9 +62,13 @@ for loc in ru_RU en_US; do
 done
 if [ -n "${need_locales:-}" ]; then as_root locale-gen; fi
 
+# Warnings are errors where the project checks itself, never in a user's own build.
+werror=ON
+if [ "$mode" = run ]; then werror=OFF; fi
+
 if [ "$mode" != run ]; then
     for target in win32:i686 win64:x86_64; do
-        cmake -S . -B "build/${target%%:*}" -DCMAKE_BUILD_TYPE=Release \
+        cmake -S . -B "build/${target%%:*}" -DCMAKE_BUILD_TYPE=Release -DSTOPWATCH_WERROR=$werror \
             -DCMAKE_TOOLCHAIN_FILE="$PWD/win32/toolchain-${target#*:}.cmake"
         cmake --build "build/${target%%:*}" -j"$(nproc)"
     done
@@ -70,15 +76,23 @@ if [ "$mode" != run ]; then
     if [ "$mode" = windows ]; then exit 0; fi
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOPWATCH_WERROR=$werror
 cmake --build build -j"$(nproc)"
 
 if [ "$mode" = run ]; then
     exec ./build/stopwatch
 fi
+# The core's tests and the Qt edition's offscreen tests once more under AddressSanitizer and
+# UBSan; the first report ends the program and so fails its test.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSTOPWATCH_SANITIZE=ON -DSTOPWATCH_WERROR=ON
+cmake --build build/asan -j"$(nproc)"
+status=0
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build/asan --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+
 # The core and the Windows units under Wine, each build in a prefix of its own; then everything
 # of the native build, the Windows edition's real-window tests included.
-status=0
 ctest --test-dir build/win64 --output-on-failure --no-tests=error -j"$(nproc)" || status=1
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
     ctest --test-dir build/win32 --output-on-failure --no-tests=error -j"$(nproc)" || status=1

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/__Clock.h"
+#include "qt/__Clock.h"
 
 // Both clocks stand still until the benchmark moves them, in whole milliseconds.
 class TBenchClocks : public TClocks

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "window/TForm1.h"
+#include "qt/TForm1.h"
 
 #include "BenchClocks.h"
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "window/TForm1.h"
+#include "qt/TForm1.h"
 
 #include "BenchClocks.h"
 

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "start/__Net.h"
+#include "qt/__Net.h"
 
 int main(int argc, char *argv[])
 {

@@ -13,9 +13,9 @@
 #include <random>
 
 #include "core/Texts.h"
+#include "qt/AppTitle.h"
+#include "qt/TForm1.h"
 #include "tests/core/FakeClocks.h"
-#include "window/AppTitle.h"
-#include "window/TForm1.h"
 
 // The stopwatch's own rules are proven on the core alone (tests/core); here is what the Qt
 // window adds: keys through Qt's routing to the core and back, the widgets the core writes to,

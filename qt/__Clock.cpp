@@ -1,4 +1,4 @@
-#include "window/__Clock.h"
+#include "qt/__Clock.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "start/__Net.h"
+#include "qt/__Net.h"
 
 // Real processes of the guard probe, copied under the names a user might give the program.
 class TestGuard : public QObject

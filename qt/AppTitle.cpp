@@ -1,4 +1,4 @@
-#include "window/AppTitle.h"
+#include "qt/AppTitle.h"
 
 TAppTitle &TAppTitle::Instance()
 {

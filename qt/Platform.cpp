@@ -1,8 +1,8 @@
-#include "start/Platform.h"
+#include "qt/Platform.h"
 
 #include <QCheckBox>
 
-#include "window/TForm1.h"
+#include "qt/TForm1.h"
 
 QByteArray ChoosePlatform(const TPlatformEnvironment &Env)
 {

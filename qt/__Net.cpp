@@ -1,4 +1,4 @@
-#include "start/__Net.h"
+#include "qt/__Net.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

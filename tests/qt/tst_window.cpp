@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "window/AppTitle.h"
-#include "window/TForm1.h"
+#include "qt/AppTitle.h"
+#include "qt/TForm1.h"
 
 // The window as built, drawn offscreen at 96 dpi.
 class TestWindow : public QObject

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "core/Stopwatch.h"
-#include "window/__Clock.h"
+#include "qt/__Clock.h"
 
 class QCheckBox;
 class QFrame;

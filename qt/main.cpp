@@ -1,10 +1,10 @@
 #include <QApplication>
 
 #include "core/Texts.h"
-#include "start/Platform.h"
-#include "start/__Net.h"
-#include "window/AppTitle.h"
-#include "window/TForm1.h"
+#include "qt/AppTitle.h"
+#include "qt/Platform.h"
+#include "qt/TForm1.h"
+#include "qt/__Net.h"
 
 int main(int argc, char *argv[])
 {

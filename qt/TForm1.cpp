@@ -1,4 +1,4 @@
-#include "window/TForm1.h"
+#include "qt/TForm1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 #include <QWindow>
 
 #include "core/Texts.h"
-#include "window/AppTitle.h"
+#include "qt/AppTitle.h"
 
 TForm1 *Form1 = nullptr;
 

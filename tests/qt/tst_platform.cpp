@@ -1,8 +1,8 @@
 #include <QCheckBox>
 #include <QTest>
 
-#include "start/Platform.h"
-#include "window/TForm1.h"
+#include "qt/Platform.h"
+#include "qt/TForm1.h"
 
 // Which window system the program asks Qt for, and what the window says where it cannot stay
 // on top.

@@ -151,6 +151,19 @@ TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure)
 
 } // namespace
 
+void SettleRuntimeDir()
+{
+    const QByteArray Given = qgetenv("XDG_RUNTIME_DIR");
+    struct stat St;
+    if (Given.startsWith('/') && ::stat(Given.constData(), &St) == 0 && S_ISDIR(St.st_mode))
+        return;
+    std::string Path, Failure;
+    const TDir Dir = LockDir(::geteuid(), Path, Failure);
+    // With no place of the user's own Qt's choice stands; the guard will say what failed.
+    if (Dir.Fd() >= 0)
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(Path));
+}
+
 std::string OwnExecutablePath()
 {
     // The name is taken as the bytes it is, whatever the locale says of them.

@@ -17,6 +17,12 @@ struct TInstanceGuard {
 // user. The lock taken here is held until the process ends, however it ends.
 bool IsFirstInstance(bool ShowMessages);
 
+// Qt looks into XDG_RUNTIME_DIR as the application starts and makes it when it is missing, a
+// relative one in the working directory, or $TMPDIR/runtime-<user> when it is unset. When it
+// names no directory, this points it at the user's own directory where the lock lives instead.
+// Called before the application object is made.
+void SettleRuntimeDir();
+
 // The running executable's path as bytes: /proc/self/exe, or argv[0] when /proc is hidden.
 std::string OwnExecutablePath();
 

@@ -112,27 +112,17 @@ std::string HomeOf(uid_t Uid, std::string &Failure)
     return Entry.pw_dir;
 }
 
-// Where this user's locks live, the same for every session and shell of the user whatever
-// their environment says: the runtime directory that the login manager (logind) makes for
-// the user, /run/user/<uid>; without one, a directory of the program's own in the user's home.
-// Both are checked to be the user's own and closed to others before anything is made there.
-TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure)
+// The program's own directory in the user's home, made when Make says so. Failure is set when
+// there is none that is the user's own and closed to others.
+TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
 {
-    Path = "/run/user/" + std::to_string(Uid);
-    bool Missing = false;
-    TDir Runtime = OpenPrivateDir(AT_FDCWD, Path, Path, Uid, Failure, &Missing);
-    if (Runtime.Fd() >= 0 || !Missing)
-        return Runtime;
-    // No login manager's directory: that is no failure, the home is the place then.
-    const std::string RuntimeFailure = Failure;
-    Failure.clear();
     const std::string Home = HomeOf(Uid, Failure);
     if (Home.empty())
         return TDir();
     TDir HomeDir(::open(Home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat St;
     if (HomeDir.Fd() < 0 || ::fstat(HomeDir.Fd(), &St) != 0) {
-        Failure = RuntimeFailure + "; " + Reason(Home, errno);
+        Failure = Reason(Home, errno);
         return TDir();
     }
     // Others must not be able to put their own directory in the place of the program's.
@@ -142,11 +132,70 @@ TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure)
         return TDir();
     }
     Path = (Home == "/" ? std::string() : Home) + "/" + OwnDirName;
-    if (::mkdirat(HomeDir.Fd(), OwnDirName, 0700) != 0 && errno != EEXIST) {
+    if (Make && ::mkdirat(HomeDir.Fd(), OwnDirName, 0700) != 0 && errno != EEXIST) {
         Failure = Reason(Path, errno);
         return TDir();
     }
     return OpenPrivateDir(HomeDir.Fd(), OwnDirName, Path, Uid, Failure);
+}
+
+// Where this user's locks live, the same for every session and shell of the user whatever
+// their environment says: the runtime directory that the login manager (logind) makes for
+// the user, /run/user/<uid>; without one, a directory of the program's own in the user's home.
+// Both are checked to be the user's own and closed to others before anything is made there.
+TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure, bool &InRuntime)
+{
+    Path = "/run/user/" + std::to_string(Uid);
+    bool Missing = false;
+    TDir Runtime = OpenPrivateDir(AT_FDCWD, Path, Path, Uid, Failure, &Missing);
+    InRuntime = Runtime.Fd() >= 0;
+    if (InRuntime || !Missing)
+        return Runtime;
+    // No login manager's directory: that is no failure, the home is the place then.
+    const std::string NoRuntime = Failure;
+    Failure.clear();
+    TDir Home = HomeLockDir(Uid, true, Path, Failure);
+    if (Home.Fd() < 0)
+        Failure = NoRuntime + "; " + Failure;
+    return Home;
+}
+
+// Opens File in Dir, never through a link, made when Create says so, and takes its lock. The
+// descriptor of a lock taken is deliberately never closed: the kernel drops the lock when the
+// process ends, a crash or SIGKILL included, so a stale lock file never blocks a later start.
+TInstanceCheck TakeLock(int Dir, const std::string &File, const std::string &Path, uid_t Uid,
+                        bool Create, std::string &Failure, int *Held = nullptr)
+{
+    // Read access is enough for flock, and an existing lock then opens even on a read-only
+    // file system. O_NONBLOCK: a FIFO there must not hang the start.
+    const int Fd =
+        ::openat(Dir, File.c_str(),
+                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (Create ? O_CREAT : 0), 0600);
+    if (Fd < 0) {
+        Failure = Refused(Dir, File, Path, errno);
+        return TInstanceCheck::Failed;
+    }
+    struct stat St;
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != Uid) {
+        ::close(Fd);
+        Failure = Path + ": не обычный файл этого пользователя";
+        return TInstanceCheck::Failed;
+    }
+    int Result;
+    do
+        Result = ::flock(Fd, LOCK_EX | LOCK_NB);
+    while (Result != 0 && errno == EINTR);
+    if (Result == 0) {
+        if (Held)
+            *Held = Fd;
+        return TInstanceCheck::First;
+    }
+    const int Error = errno;
+    ::close(Fd);
+    if (Error == EWOULDBLOCK)
+        return TInstanceCheck::AlreadyRunning;
+    Failure = Reason(Path, Error);
+    return TInstanceCheck::Failed;
 }
 
 } // namespace
@@ -158,7 +207,8 @@ void SettleRuntimeDir()
     if (Given.startsWith('/') && ::stat(Given.constData(), &St) == 0 && S_ISDIR(St.st_mode))
         return;
     std::string Path, Failure;
-    const TDir Dir = LockDir(::geteuid(), Path, Failure);
+    bool InRuntime;
+    const TDir Dir = LockDir(::geteuid(), Path, Failure, InRuntime);
     // With no place of the user's own Qt's choice stands; the guard will say what failed.
     if (Dir.Fd() >= 0)
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(Path));
@@ -198,39 +248,31 @@ TInstanceGuard CheckFirstInstance(const std::string &ExePath)
 
     const uid_t Uid = ::geteuid();
     std::string DirPath, Failure;
-    const TDir Dir = LockDir(Uid, DirPath, Failure);
+    bool InRuntime = false;
+    const TDir Dir = LockDir(Uid, DirPath, Failure, InRuntime);
     if (Dir.Fd() < 0)
         return Fail(Failure);
     const std::string File = LockFileName(Name);
     Guard.LockPath = DirPath + "/" + File;
-    // Read access is enough for flock, and an existing lock then opens even on a read-only
-    // file system. O_NONBLOCK: a FIFO there must not hang the start.
-    const int Fd = ::openat(Dir.Fd(), File.c_str(),
-                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (Fd < 0)
-        return Fail(Refused(Dir.Fd(), File, Guard.LockPath, errno));
-    struct stat St;
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != Uid) {
-        ::close(Fd);
-        return Fail(Guard.LockPath + ": не обычный файл этого пользователя");
+    int Held = -1;
+    Guard.Check = TakeLock(Dir.Fd(), File, Guard.LockPath, Uid, true, Failure, &Held);
+    if (Guard.Check == TInstanceCheck::Failed)
+        return Fail(Failure);
+    if (Guard.Check == TInstanceCheck::First && InRuntime) {
+        // A copy started while the user had no runtime directory (no login session: cron,
+        // sudo, a container) keeps its lock in the home, and counts too. A lock found there is
+        // held as well; nothing is made there for it.
+        std::string HomePath, Ignored;
+        const TDir Home = HomeLockDir(Uid, false, HomePath, Ignored);
+        if (Home.Fd() >= 0 && TakeLock(Home.Fd(), File, HomePath + "/" + File, Uid, false,
+                                       Ignored) == TInstanceCheck::AlreadyRunning) {
+            Guard.LockPath = HomePath + "/" + File;
+            Guard.Check = TInstanceCheck::AlreadyRunning;
+            // Not kept while the box is read: the running copy may end meanwhile.
+            ::close(Held);
+        }
     }
-    // The descriptor is deliberately never closed: the kernel drops the lock when the process
-    // ends, a crash or SIGKILL included, so a stale lock file never blocks a later start.
-    int Result;
-    do
-        Result = ::flock(Fd, LOCK_EX | LOCK_NB);
-    while (Result != 0 && errno == EINTR);
-    if (Result == 0) {
-        Guard.Check = TInstanceCheck::First;
-        return Guard;
-    }
-    const int Error = errno;
-    ::close(Fd);
-    if (Error == EWOULDBLOCK) {
-        Guard.Check = TInstanceCheck::AlreadyRunning;
-        return Guard;
-    }
-    return Fail(Reason(Guard.LockPath, Error));
+    return Guard;
 }
 
 QString GuardText(const TInstanceGuard &Guard)

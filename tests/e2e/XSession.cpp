@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -212,7 +213,7 @@ bool TXSession::MakeDirectories()
         FWhy = QStringLiteral("no temporary directory: ") + FDir->errorString();
         return false;
     }
-    for (const char *Sub : {"home", "config", "cache", "data", "runtime"}) {
+    for (const char *Sub : {"home", "config", "cache", "data", "runtime", "nolocks"}) {
         const QString Path = FDir->filePath(QString::fromLatin1(Sub));
         QDir().mkpath(Path);
         // Qt and the lock both expect a runtime directory only its owner can enter.
@@ -362,6 +363,15 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
     const QByteArray Source = HasRunUser ? Users + "/user" : Users;
     const QByteArray OwnDir = "/run/user/" + QByteArray::number(::geteuid());
     const QByteArray Runtime = QFile::encodeName(RuntimeDir());
+    // Where a copy started without a runtime directory keeps its lock, in the home that the
+    // user database names; hidden as well when it is there, since a lock there counts too.
+    const passwd *Me = ::getpwuid(::geteuid());
+    const QByteArray HomeLocks =
+        Me ? QByteArray(Me->pw_dir) + "/.io.github.sekundomer.stopwatch" : QByteArray();
+    const bool HideHomeLocks =
+        Isolate && !HomeLocks.isEmpty() && QFileInfo(QFile::decodeName(HomeLocks)).isDir();
+    const QByteArray NoLocks =
+        Isolate ? QFile::encodeName(FDir->filePath(QStringLiteral("nolocks"))) : QByteArray();
     const QByteArray UidMap =
         QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
     const QByteArray GidMap =
@@ -392,6 +402,9 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
             ::mount(Source.constData(), Over.constData(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount(Runtime.constData(), OwnDir.constData(), nullptr, MS_BIND, nullptr) != 0)
             Die("the session's /run/user");
+        if (HideHomeLocks &&
+            ::mount(NoLocks.constData(), HomeLocks.constData(), nullptr, MS_BIND, nullptr) != 0)
+            Die("the home's locks");
     });
     Process->start(Program, Args);
     if (!Process->waitForStarted(10000)) {

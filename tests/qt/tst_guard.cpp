@@ -114,6 +114,7 @@ private slots:
     void race();
     void everySessionMeets_data();
     void everySessionMeets();
+    void sessionAfterNone();
     void lockCannotBeMade_data();
     void lockCannotBeMade();
     void otherUser_data();
@@ -621,6 +622,41 @@ void TestGuard::everySessionMeets()
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// A copy started while the user had no runtime directory (no login session) is met by one
+// started in a session later, and the other way round once a session's copy found the home's
+// lock.
+void TestGuard::sessionAfterNone()
+{
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    const QByteArray InHome = FHome + '/' + OwnDir + "/stopwatch.lock";
+    QCOMPARE(::rmdir(Runtime().constData()), 0);
+    QProcess *Before = Start(Exe);
+    const TResult Took = Result(Before);
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, InHome);
+
+    QCOMPARE(::mkdir(Runtime().constData(), 0700), 0);
+    const TResult InSession = Result(Start(Exe));
+    QCOMPARE(InSession.Outcome, QStringLiteral("running"));
+    QCOMPARE(InSession.Lock, InHome);
+    // The session's copy took no lock of its own on the way.
+    const TResult Again = Result(Start(Exe));
+    QCOMPARE(Again.Outcome, QStringLiteral("running"));
+
+    ::kill(static_cast<pid_t>(Before->processId()), SIGKILL);
+    QVERIFY(Before->waitForFinished(10000));
+    const TResult Session = Result(Start(Exe));
+    QCOMPARE(Session.Outcome, QStringLiteral("first"));
+    QCOMPARE(Session.Lock, "/run/user/" + QByteArray::number(geteuid()) + "/stopwatch.lock");
+    // The session ends, its runtime directory goes, the copy runs on.
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"),
+                               {QStringLiteral("-rf"), QFile::decodeName(Runtime())}),
+             0);
+    const TResult After = Result(Start(Exe));
+    QCOMPARE(After.Outcome, QStringLiteral("running"));
+    QCOMPARE(After.Lock, InHome);
+}
+
 namespace
 {
 
@@ -830,7 +866,9 @@ void TestGuard::lockCannotBeMade()
     if (Detail.startsWith(QLatin1Char('R')))
         Detail.replace(0, 1, QStringLiteral("/run/user/") + QString::number(geteuid()));
     else
-        Detail.replace(0, 1, QFile::decodeName(FHome));
+        Detail.replace(0, 1,
+                       QStringLiteral("/run/user/%1: No such file or directory; %2")
+                           .arg(QString::number(geteuid()), QFile::decodeName(FHome)));
     QCOMPARE(R.Text, QStringLiteral("Ошибка выделения памяти\n") + Detail);
     QCOMPARE(QString::fromUtf8(R.Err),
              QStringLiteral("Ошибка выделения памяти: ") + Detail + QLatin1Char('\n'));

@@ -1,5 +1,7 @@
 #include "core/Guard.h"
 
+#include <cstdint>
+
 std::string FileNamePart(std::string_view Path, std::string_view Separators)
 {
     const std::size_t Cut = Path.find_last_of(Separators);
@@ -13,6 +15,34 @@ std::string InstanceName(std::string_view ExePath, std::string_view Separators)
     if (Dot != std::string::npos && Dot > 0)
         Name.resize(Dot);
     return Name;
+}
+
+std::string LockFileName(std::string_view InstanceName)
+{
+    constexpr std::size_t NameMax = 255;
+    constexpr std::string_view Suffix = ".lock";
+    if (InstanceName.size() + Suffix.size() <= NameMax)
+        return std::string(InstanceName) + std::string(Suffix);
+    // FNV-1a, 64 bits: it only has to tell apart the names one user gives one program.
+    std::uint64_t Hash = 14695981039346656037ull;
+    for (const char C : InstanceName) {
+        Hash ^= static_cast<unsigned char>(C);
+        Hash *= 1099511628211ull;
+    }
+    std::string Tag = "~";
+    for (int Shift = 60; Shift >= 0; Shift -= 4)
+        Tag += "0123456789abcdef"[(Hash >> Shift) & 0xf];
+    std::size_t Keep = NameMax - Suffix.size() - Tag.size();
+    // Not in the middle of a UTF-8 sequence: back over continuation bytes to a lead byte.
+    const auto Continuation = [&](std::size_t At) {
+        return (static_cast<unsigned char>(InstanceName[At]) & 0xc0) == 0x80;
+    };
+    std::size_t Cut = Keep;
+    while (Cut > 0 && Continuation(Cut))
+        --Cut;
+    if (Keep - Cut < 4)
+        Keep = Cut;
+    return std::string(InstanceName.substr(0, Keep)) + Tag + std::string(Suffix);
 }
 
 std::string InstanceMessage(TInstanceCheck Check, std::string_view ExePath,

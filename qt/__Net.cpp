@@ -1,51 +1,298 @@
 #include "qt/__Net.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 #if defined(Q_OS_UNIX)
-#include <QFile>
-#include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #else
 #error "No single-instance guard for this platform: the Windows edition has its own"
 #endif
 
-TInstanceCheck CheckFirstInstance(const QString &ExePath)
+namespace
 {
-    // The runtime directory is private to the user, so one user's copy never blocks another's.
-    const QString Dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (Dir.isEmpty())
+
+// The directory the program makes for its locks in the home of a user who has no runtime
+// directory from the login manager.
+constexpr const char *OwnDirName = ".io.github.sekundomer.stopwatch";
+
+// An open directory, closed when it goes.
+class TDir
+{
+public:
+    explicit TDir(int Fd = -1) : FFd(Fd) {}
+    ~TDir()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDir(const TDir &) = delete;
+    TDir &operator=(const TDir &) = delete;
+    TDir(TDir &&Other) noexcept : FFd(Other.FFd) { Other.FFd = -1; }
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+std::string Reason(const std::string &Path, int Error)
+{
+    return Path + ": " + std::strerror(Error);
+}
+
+// For a name that would not open without following a link: says that a link is there, which
+// the system's reason alone ("Not a directory", "Too many levels of symbolic links") hides.
+std::string Refused(int Parent, const std::string &Name, const std::string &Path, int Error)
+{
+    struct stat St;
+    const bool Link = (Error == ELOOP || Error == ENOTDIR) &&
+                      ::fstatat(Parent, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(St.st_mode);
+    return Reason(Path, Error) + (Link ? " (символическая ссылка)" : "");
+}
+
+// Only its owner may enter, list or change it: nobody else can plant, remove or watch a lock.
+bool PrivateTo(const struct stat &St, uid_t Uid)
+{
+    return S_ISDIR(St.st_mode) && St.st_uid == Uid && (St.st_mode & 077) == 0;
+}
+
+// Opens Name under Parent (or the absolute Name) as a directory, never through a link in its
+// last part, and checks who may use it. Failure is set when it is unusable, and Missing when
+// there is nothing of that name.
+TDir OpenPrivateDir(int Parent, const std::string &Name, const std::string &Path, uid_t Uid,
+                    std::string &Failure, bool *Missing = nullptr)
+{
+    TDir Dir(::openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (Dir.Fd() < 0) {
+        const int Error = errno;
+        if (Missing)
+            *Missing = Error == ENOENT;
+        Failure = Refused(Parent, Name, Path, Error);
+        return TDir();
+    }
+    struct stat St;
+    if (::fstat(Dir.Fd(), &St) != 0) {
+        Failure = Reason(Path, errno);
+        return TDir();
+    }
+    if (!PrivateTo(St, Uid)) {
+        char Mode[8];
+        std::snprintf(Mode, sizeof Mode, "%03o", unsigned(St.st_mode & 07777));
+        Failure = Path + ": не закрытый каталог этого пользователя (владелец " +
+                  std::to_string(St.st_uid) + ", права " + Mode + ")";
+        return TDir();
+    }
+    return Dir;
+}
+
+// The user's home from the user database, not from HOME, which su and sudo may pass on from
+// another user.
+std::string HomeOf(uid_t Uid, std::string &Failure)
+{
+    long Size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> Buffer(Size > 0 ? std::size_t(Size) : 16384);
+    passwd Entry;
+    passwd *Found = nullptr;
+    int Error;
+    while ((Error = ::getpwuid_r(Uid, &Entry, Buffer.data(), Buffer.size(), &Found)) == ERANGE)
+        Buffer.resize(Buffer.size() * 2);
+    if (!Found || !Entry.pw_dir || Entry.pw_dir[0] != '/') {
+        Failure = "uid " + std::to_string(Uid) + ": " +
+                  (Error ? std::strerror(Error) : "нет домашнего каталога в базе пользователей");
+        return {};
+    }
+    return Entry.pw_dir;
+}
+
+// The program's own directory in the user's home, made when Make says so. Failure is set when
+// there is none that is the user's own and closed to others.
+TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
+{
+    const std::string Home = HomeOf(Uid, Failure);
+    if (Home.empty())
+        return TDir();
+    TDir HomeDir(::open(Home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat St;
+    if (HomeDir.Fd() < 0 || ::fstat(HomeDir.Fd(), &St) != 0) {
+        Failure = Reason(Home, errno);
+        return TDir();
+    }
+    // Others must not be able to put their own directory in the place of the program's.
+    if (St.st_uid != Uid || (St.st_mode & 022) != 0) {
+        Failure =
+            Home + ": домашний каталог не принадлежит пользователю или открыт другим на запись";
+        return TDir();
+    }
+    Path = (Home == "/" ? std::string() : Home) + "/" + OwnDirName;
+    if (Make && ::mkdirat(HomeDir.Fd(), OwnDirName, 0700) != 0 && errno != EEXIST) {
+        Failure = Reason(Path, errno);
+        return TDir();
+    }
+    return OpenPrivateDir(HomeDir.Fd(), OwnDirName, Path, Uid, Failure);
+}
+
+// Where this user's locks live, the same for every session and shell of the user whatever
+// their environment says: the runtime directory that the login manager (logind) makes for
+// the user, /run/user/<uid>; without one, a directory of the program's own in the user's home.
+// Both are checked to be the user's own and closed to others before anything is made there.
+TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure, bool &InRuntime)
+{
+    Path = "/run/user/" + std::to_string(Uid);
+    bool Missing = false;
+    TDir Runtime = OpenPrivateDir(AT_FDCWD, Path, Path, Uid, Failure, &Missing);
+    InRuntime = Runtime.Fd() >= 0;
+    if (InRuntime || !Missing)
+        return Runtime;
+    // No login manager's directory: that is no failure, the home is the place then.
+    const std::string NoRuntime = Failure;
+    Failure.clear();
+    TDir Home = HomeLockDir(Uid, true, Path, Failure);
+    if (Home.Fd() < 0)
+        Failure = NoRuntime + "; " + Failure;
+    return Home;
+}
+
+// Opens File in Dir, never through a link, made when Create says so, and takes its lock. The
+// descriptor of a lock taken is deliberately never closed: the kernel drops the lock when the
+// process ends, a crash or SIGKILL included, so a stale lock file never blocks a later start.
+TInstanceCheck TakeLock(int Dir, const std::string &File, const std::string &Path, uid_t Uid,
+                        bool Create, std::string &Failure, int *Held = nullptr)
+{
+    // Read access is enough for flock, and an existing lock then opens even on a read-only
+    // file system. O_NONBLOCK: a FIFO there must not hang the start.
+    const int Fd =
+        ::openat(Dir, File.c_str(),
+                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (Create ? O_CREAT : 0), 0600);
+    if (Fd < 0) {
+        Failure = Refused(Dir, File, Path, errno);
         return TInstanceCheck::Failed;
-    const QByteArray Path = QFile::encodeName(
-        Dir + QLatin1Char('/') + QString::fromStdString(InstanceName(ExePath.toStdString())) +
-        QLatin1String(".lock"));
-    const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Fd < 0)
+    }
+    struct stat St;
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_uid != Uid) {
+        ::close(Fd);
+        Failure = Path + ": не обычный файл этого пользователя";
         return TInstanceCheck::Failed;
-    // The descriptor is deliberately never closed: the kernel drops the lock when the process
-    // ends, a crash or SIGKILL included, so a stale lock file never blocks a later start.
+    }
     int Result;
     do
         Result = ::flock(Fd, LOCK_EX | LOCK_NB);
     while (Result != 0 && errno == EINTR);
-    if (Result == 0)
+    if (Result == 0) {
+        if (Held)
+            *Held = Fd;
         return TInstanceCheck::First;
-    return errno == EWOULDBLOCK ? TInstanceCheck::AlreadyRunning : TInstanceCheck::Failed;
+    }
+    const int Error = errno;
+    ::close(Fd);
+    if (Error == EWOULDBLOCK)
+        return TInstanceCheck::AlreadyRunning;
+    Failure = Reason(Path, Error);
+    return TInstanceCheck::Failed;
+}
+
+} // namespace
+
+void SettleRuntimeDir()
+{
+    const QByteArray Given = qgetenv("XDG_RUNTIME_DIR");
+    struct stat St;
+    if (Given.startsWith('/') && ::stat(Given.constData(), &St) == 0 && S_ISDIR(St.st_mode))
+        return;
+    std::string Path, Failure;
+    bool InRuntime;
+    const TDir Dir = LockDir(::geteuid(), Path, Failure, InRuntime);
+    // With no place of the user's own Qt's choice stands; the guard will say what failed.
+    if (Dir.Fd() >= 0)
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(Path));
+}
+
+std::string OwnExecutablePath()
+{
+    // The name is taken as the bytes it is, whatever the locale says of them.
+    std::vector<char> Buffer(4096);
+    for (;;) {
+        const ssize_t Length = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
+        if (Length < 0)
+            break;
+        if (std::size_t(Length) < Buffer.size())
+            return std::string(Buffer.data(), std::size_t(Length));
+        Buffer.resize(Buffer.size() * 2);
+    }
+    // /proc is hidden (a restricted mount): argv[0], as glibc keeps it.
+    return program_invocation_name ? program_invocation_name : "";
+}
+
+TInstanceGuard CheckFirstInstance(const std::string &ExePath)
+{
+    TInstanceGuard Guard;
+    Guard.ExePath = ExePath;
+    const auto Fail = [&](std::string Why) {
+        Guard.Check = TInstanceCheck::Failed;
+        Guard.Failure = std::move(Why);
+        std::fprintf(stderr, "%s: %s\n", InstanceMessage(TInstanceCheck::Failed, "").c_str(),
+                     Guard.Failure.c_str());
+        std::fflush(stderr);
+        return Guard;
+    };
+    const std::string Name = InstanceName(ExePath);
+    if (Name.empty())
+        return Fail("\"" + ExePath + "\": имя файла программы неизвестно");
+
+    const uid_t Uid = ::geteuid();
+    std::string DirPath, Failure;
+    bool InRuntime = false;
+    const TDir Dir = LockDir(Uid, DirPath, Failure, InRuntime);
+    if (Dir.Fd() < 0)
+        return Fail(Failure);
+    const std::string File = LockFileName(Name);
+    Guard.LockPath = DirPath + "/" + File;
+    int Held = -1;
+    Guard.Check = TakeLock(Dir.Fd(), File, Guard.LockPath, Uid, true, Failure, &Held);
+    if (Guard.Check == TInstanceCheck::Failed)
+        return Fail(Failure);
+    if (Guard.Check == TInstanceCheck::First && InRuntime) {
+        // A copy started while the user had no runtime directory (no login session: cron,
+        // sudo, a container) keeps its lock in the home, and counts too. A lock found there is
+        // held as well; nothing is made there for it.
+        std::string HomePath, Ignored;
+        const TDir Home = HomeLockDir(Uid, false, HomePath, Ignored);
+        if (Home.Fd() >= 0 && TakeLock(Home.Fd(), File, HomePath + "/" + File, Uid, false,
+                                       Ignored) == TInstanceCheck::AlreadyRunning) {
+            Guard.LockPath = HomePath + "/" + File;
+            Guard.Check = TInstanceCheck::AlreadyRunning;
+            // Not kept while the box is read: the running copy may end meanwhile.
+            ::close(Held);
+        }
+    }
+    return Guard;
+}
+
+QString GuardText(const TInstanceGuard &Guard)
+{
+    QString Text = QString::fromUtf8(InstanceMessage(Guard.Check, Guard.ExePath));
+    if (Guard.Check == TInstanceCheck::Failed)
+        Text += QLatin1Char('\n') + QString::fromUtf8(Guard.Failure);
+    return Text;
 }
 
 bool IsFirstInstance(bool ShowMessages)
 {
-    const QString ExePath = QCoreApplication::applicationFilePath();
-    const TInstanceCheck Check = CheckFirstInstance(ExePath);
-    if (Check == TInstanceCheck::First)
+    const TInstanceGuard Guard = CheckFirstInstance(OwnExecutablePath());
+    if (Guard.Check == TInstanceCheck::First)
         return true;
     if (ShowMessages) {
-        const std::string Path = ExePath.toStdString();
-        QMessageBox Box(QMessageBox::NoIcon, QString::fromStdString(InstanceName(Path)),
-                        QString::fromStdString(InstanceMessage(Check, Path)), QMessageBox::Ok);
+        QMessageBox Box(QMessageBox::NoIcon, QString::fromUtf8(InstanceName(Guard.ExePath)),
+                        GuardText(Guard), QMessageBox::Ok);
+        // File names are shown as they are, never read as markup.
+        Box.setTextFormat(Qt::PlainText);
         // The first copy's window stays on top and opens where this box does: the box must
         // rise above it to be read, without moving or raising that window.
         Box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

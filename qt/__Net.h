@@ -1,13 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "core/Guard.h"
 
-// True when no other copy of this executable, counted by its file name, is running. The lock
-// taken here is held until the process ends, however it ends.
+// What the guard found when it tried to take the lock.
+struct TInstanceGuard {
+    TInstanceCheck Check = TInstanceCheck::Failed;
+    std::string ExePath;  // bytes, as the system names the file
+    std::string LockPath; // where the lock is, or was to be made; empty when no place was found
+    std::string Failure;  // when Failed: what failed and the system's reason
+};
+
+// True when no other copy of this executable, counted by its file name, is running for this
+// user. The lock taken here is held until the process ends, however it ends.
 bool IsFirstInstance(bool ShowMessages);
 
-// Takes the guard for ExePath's instance name, apart so that it can be checked without a
-// message box.
-TInstanceCheck CheckFirstInstance(const QString &ExePath);
+// Qt looks into XDG_RUNTIME_DIR as the application starts and makes it when it is missing, a
+// relative one in the working directory, or $TMPDIR/runtime-<user> when it is unset. When it
+// names no directory, this points it at the user's own directory where the lock lives instead.
+// Called before the application object is made.
+void SettleRuntimeDir();
+
+// The running executable's path as bytes: /proc/self/exe, or argv[0] when /proc is hidden.
+std::string OwnExecutablePath();
+
+// Takes the guard for ExePath's instance name for the user running this process, apart so
+// that it can be checked without a message box. On failure it also says so on standard error.
+TInstanceGuard CheckFirstInstance(const std::string &ExePath);
+
+// The text of the box for a refused start: the message, and for a failure what failed below it.
+// Bytes that are not UTF-8 show as replacement characters.
+QString GuardText(const TInstanceGuard &Guard);

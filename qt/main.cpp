@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
     // of one. The few pixels a tick changes travel as cheaply in the request itself.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    SettleRuntimeDir();
     // The message box of a refused start needs the application object.
     QApplication App(argc, argv);
     // Lets desktops match the window to the installed desktop file and its icon.

@@ -4,8 +4,10 @@
 
 #include "core/Guard.h"
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -87,4 +89,70 @@ TEST_CASE("The refusal names the file with its extension; a failure has its own 
         INFO(std::string(Row.Name));
         CHECK(InstanceMessage(Row.Check, Row.Path, Row.Separators) == Row.Expected);
     }
+}
+
+TEST_CASE("LockFileName: the name itself while it fits, its start and a hash beyond")
+{
+    const std::string A250(250, 'a');
+    const std::string A251(251, 'a');
+    const std::string A255(255, 'a');
+    // Cyrillic letters are two bytes each: 127 of them and a Latin letter make 255 bytes.
+    std::string Cyrillic;
+    for (int I = 0; I < 127; ++I)
+        Cyrillic += "ж";
+    Cyrillic += "x";
+    struct TRow {
+        const char *Name;
+        std::string Instance;
+        std::string Start; // what the lock's name begins with
+        bool Whole;        // the lock is the name and ".lock"
+    };
+    const TRow Rows[] = {
+        {"one byte", "a", "a", true},
+        {"200 bytes", std::string(200, 's'), std::string(200, 's'), true},
+        {"250 bytes fit exactly", A250, A250, true},
+        {"251 bytes", A251, std::string(233, 'a'), false},
+        {"255 bytes", A255, std::string(233, 'a'), false},
+        {"not UTF-8", "sw\xff", "sw\xff", true},
+        {"cp1251", "\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0",
+         "\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0", true},
+        // 233 bytes would end inside the 117th letter; the cut goes before it.
+        {"long cyrillic cut between letters", Cyrillic, Cyrillic.substr(0, 232), false},
+        {"long and not UTF-8", std::string(255, '\xff'), std::string(233, '\xff'), false},
+    };
+    for (const TRow &Row : Rows) {
+        INFO(std::string(Row.Name));
+        const std::string Lock = LockFileName(Row.Instance);
+        CHECK(Lock.size() <= 255);
+        CHECK(Lock.ends_with(".lock"));
+        CHECK(Lock.starts_with(Row.Start));
+        if (Row.Whole) {
+            CHECK(Lock == Row.Instance + ".lock");
+        } else {
+            // The start, a tilde and sixteen hex digits of the hash.
+            CHECK(Lock.size() == Row.Start.size() + 1 + 16 + 5);
+            CHECK(Lock[Row.Start.size()] == '~');
+        }
+    }
+}
+
+TEST_CASE("LockFileName: long names differing anywhere get locks of their own")
+{
+    const std::string Base(255, 'a');
+    std::vector<std::string> Names;
+    for (const std::size_t At :
+         {std::size_t(0), std::size_t(232), std::size_t(240), std::size_t(254)}) {
+        std::string Name = Base;
+        Name[At] = 'b';
+        Names.push_back(Name);
+    }
+    Names.push_back(Base);
+    Names.push_back(Base.substr(0, 254));
+    Names.push_back(Base.substr(0, 251));
+    std::set<std::string> Locks;
+    for (const std::string &Name : Names) {
+        CHECK(LockFileName(Name) == LockFileName(Name));
+        Locks.insert(LockFileName(Name));
+    }
+    CHECK(Locks.size() == Names.size());
 }

@@ -8,9 +8,15 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 double BootSeconds()
 {
@@ -207,12 +213,22 @@ bool TXSession::MakeDirectories()
         FWhy = QStringLiteral("no temporary directory: ") + FDir->errorString();
         return false;
     }
-    for (const char *Sub : {"home", "config", "cache", "data", "runtime"}) {
+    for (const char *Sub : {"home", "config", "cache", "data", "runtime", "nolocks"}) {
         const QString Path = FDir->filePath(QString::fromLatin1(Sub));
         QDir().mkpath(Path);
         // Qt and the lock both expect a runtime directory only its owner can enter.
         QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // What the session's programs see as /run/user (or /run where there is none): the user's
+    // own directory in it is the session's runtime directory, as the login manager would make
+    // it. A mount point only; see Launch.
+    const QString Users = FDir->filePath(QStringLiteral("users"));
+    const QString Own = Users + QStringLiteral("/user/") + QString::number(::geteuid());
+    QDir().mkpath(Own);
+    const auto Open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(Users, Open);
+    QFile::setPermissions(Users + QStringLiteral("/user"), Open);
     return true;
 }
 
@@ -333,8 +349,63 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
 {
     auto Process = std::make_unique<QProcess>();
     Process->setProcessEnvironment(Env);
-    // Should the test itself crash or be killed, nothing it started outlives it.
-    Process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The program keeps its single-instance lock in /run/user/<uid> whatever the environment
+    // says, so tests side by side would meet each other's locks (and a real copy's). Each
+    // program runs in a mount namespace of its own where that directory is the session's
+    // runtime directory: the programs of one session meet, those of others never do. Without
+    // root a user namespace gives the right to mount. All is prepared before the fork.
+    const bool Isolate = FDir != nullptr;
+    const bool Root = ::geteuid() == 0;
+    const bool HasRunUser = QFileInfo(QStringLiteral("/run/user")).isDir();
+    const QByteArray Users =
+        Isolate ? QFile::encodeName(FDir->filePath(QStringLiteral("users"))) : QByteArray();
+    const QByteArray Over = HasRunUser ? QByteArrayLiteral("/run/user") : QByteArrayLiteral("/run");
+    const QByteArray Source = HasRunUser ? Users + "/user" : Users;
+    const QByteArray OwnDir = "/run/user/" + QByteArray::number(::geteuid());
+    const QByteArray Runtime = QFile::encodeName(RuntimeDir());
+    // Where a copy started without a runtime directory keeps its lock, in the home that the
+    // user database names; hidden as well when it is there, since a lock there counts too.
+    const passwd *Me = ::getpwuid(::geteuid());
+    const QByteArray HomeLocks =
+        Me ? QByteArray(Me->pw_dir) + "/.io.github.sekundomer.stopwatch" : QByteArray();
+    const bool HideHomeLocks =
+        Isolate && !HomeLocks.isEmpty() && QFileInfo(QFile::decodeName(HomeLocks)).isDir();
+    const QByteArray NoLocks =
+        Isolate ? QFile::encodeName(FDir->filePath(QStringLiteral("nolocks"))) : QByteArray();
+    const QByteArray UidMap =
+        QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray GidMap =
+        QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+    Process->setChildProcessModifier([=] {
+        // Should the test itself crash or be killed, nothing it started outlives it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (!Isolate)
+            return;
+        const auto Die = [](const char *What) {
+            std::perror(What);
+            ::_exit(125);
+        };
+        const auto Write = [&](const char *File, const QByteArray &Text) {
+            const int Fd = ::open(File, O_WRONLY | O_CLOEXEC);
+            if (Fd < 0 || ::write(Fd, Text.constData(), std::size_t(Text.size())) != Text.size())
+                Die(File);
+            ::close(Fd);
+        };
+        if (::unshare(Root ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            Die("a mount namespace for the session (needs root or user namespaces)");
+        if (!Root) {
+            Write("/proc/self/uid_map", UidMap);
+            Write("/proc/self/setgroups", "deny");
+            Write("/proc/self/gid_map", GidMap);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(Source.constData(), Over.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(Runtime.constData(), OwnDir.constData(), nullptr, MS_BIND, nullptr) != 0)
+            Die("the session's /run/user");
+        if (HideHomeLocks &&
+            ::mount(NoLocks.constData(), HomeLocks.constData(), nullptr, MS_BIND, nullptr) != 0)
+            Die("the home's locks");
+    });
     Process->start(Program, Args);
     if (!Process->waitForStarted(10000)) {
         FWhy = QStringLiteral("cannot start %1: %2").arg(Program, Process->errorString());

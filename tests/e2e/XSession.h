@@ -55,13 +55,15 @@ public:
     QString Display() const { return FDisplay; }
     // The Wayland socket's name; empty in an X session.
     QString WaylandDisplay() const { return FWayland; }
-    // Where a program started here keeps its single-instance lock.
+    // The session's XDG_RUNTIME_DIR, which its programs also see as /run/user/<uid>: where a
+    // program started here keeps its single-instance lock.
     QString RuntimeDir() const;
 
     // The environment for programs on this display; C.UTF-8 so tools print UTF-8 as it is.
     QProcessEnvironment Environment() const;
 
-    // Starts a long-running program on this display; the session owns it.
+    // Starts a long-running program on this display, in a mount namespace of its own that
+    // shows the session's runtime directory as /run/user/<uid>; the session owns it.
     QProcess *Launch(const QString &Program, const QStringList &Args = {});
     QProcess *Launch(const QString &Program, const QStringList &Args,
                      const QProcessEnvironment &Env);

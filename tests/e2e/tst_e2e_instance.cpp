@@ -1,9 +1,12 @@
 // A second copy of the real program, refused with a message box that is read off the screen.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <unistd.h>
 
 #include "Stopwatch.h"
 #include "XSession.h"
@@ -37,6 +40,132 @@ private slots:
     }
 
     void cleanupTestCase() { X.reset(); }
+
+    // The box of a refused or failed start of Exe, once it shows: its window and its lines as
+    // read off the screen. Closing it with Return must end the program with status 1.
+    QStringList Box(QProcess *Second, const QString &Exe)
+    {
+        const QString Name = QFileInfo(Exe).completeBaseName();
+        // The names used here hold nothing that xdotool's regular expressions treat specially.
+        const QString Window =
+            X->WaitForWindow(Second->processId(), QStringLiteral("^") + Name + QStringLiteral("$"));
+        if (Window.isEmpty()) {
+            qWarning("no box captioned %s; the program said: %s", qPrintable(Name),
+                     Second->readAllStandardError().constData());
+            return {};
+        }
+        // Read once it has the focus, when nothing covers it.
+        (void)QTest::qWaitFor([&] { return X->ActiveWindow() == Window; }, 5000);
+        QString Why;
+        const QString Read = ReadOffScreen(Window, Why);
+        if (!Why.isEmpty())
+            qWarning("%s", qPrintable(Why));
+        QStringList Lines;
+        for (const QString &Line : Read.split(QLatin1Char('\n')))
+            if (!Line.simplified().isEmpty())
+                Lines << Line.simplified();
+        if (!X->Key(QStringLiteral("Return")) ||
+            !QTest::qWaitFor([&] { return Second->state() == QProcess::NotRunning; }, 5000) ||
+            Second->exitCode() != 1)
+            return {};
+        return Lines;
+    }
+
+    void refusedFromEveryShell_data()
+    {
+        QTest::addColumn<QStringList>("vars");
+        QTest::addColumn<bool>("markup");
+        // NAME alone is unset, NAME=value set; TMP is a directory of the test's.
+        QTest::newRow("no XDG_RUNTIME_DIR, as from sudo or cron")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR=TMP")}
+            << false;
+        QTest::newRow("a missing runtime directory")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=TMP/missing")} << false;
+        QTest::newRow("another runtime directory, TMPDIR and HOME, as after su")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=TMP"), QStringLiteral("TMPDIR=TMP"),
+                           QStringLiteral("HOME=TMP")}
+            << false;
+        QTest::newRow("a relative runtime directory")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=rt")} << false;
+        // Rich text would draw a heading without its tag.
+        QTest::newRow("a name that is markup") << QStringList() << true;
+    }
+
+    // A second start of the same user meets the first one's lock whatever its environment, and
+    // the box shows the name as it is.
+    void refusedFromEveryShell()
+    {
+        QFETCH(QStringList, vars);
+        QFETCH(bool, markup);
+        QTemporaryDir Tmp;
+        QVERIFY(Tmp.isValid());
+        QString Exe = QStringLiteral(STOPWATCH_EXE);
+        if (markup) {
+            Exe = Tmp.filePath(QStringLiteral("<h1>BIG"));
+            QVERIFY(QFile::copy(QStringLiteral(STOPWATCH_EXE), Exe));
+        }
+        TStopwatch First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcessEnvironment Env = X->Environment();
+        for (QString Var : vars) {
+            Var.replace(QStringLiteral("TMP"), Tmp.path());
+            const qsizetype Eq = Var.indexOf(QLatin1Char('='));
+            if (Eq < 0)
+                Env.remove(Var);
+            else
+                Env.insert(Var.left(Eq), Var.mid(Eq + 1));
+        }
+        QProcess *Second = X->Launch(Exe, {}, Env);
+        QVERIFY2(Second, qPrintable(X->Why()));
+        const QStringList Lines = Box(Second, Exe);
+        QVERIFY2(!Lines.isEmpty(), "no readable box, or it did not end the second copy");
+        if (markup) {
+            // As typed, tags and all; the recogniser may take a letter of it for another.
+            QVERIFY2(Lines.first().startsWith(QStringLiteral("Одна копия приложения : \"<h1>")) &&
+                         Lines.first().endsWith(QStringLiteral("\" - уже работает")),
+                     qPrintable(Lines.first()));
+        } else {
+            QCOMPARE(Lines.first(), QStringLiteral("Одна копия приложения : \"%1\" - уже работает")
+                                        .arg(QFileInfo(Exe).fileName()));
+        }
+        // Nothing made where the environment pointed.
+        QVERIFY(
+            QDir(Tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) ==
+            (markup ? QStringList{QFileInfo(Exe).fileName()} : QStringList()));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("rt")));
+        QCOMPARE(First.Process->state(), QProcess::Running);
+        X->End(First.Process);
+    }
+
+    // The box of a start whose lock cannot be made says what failed, and so does the line on
+    // standard error.
+    void failureSaysWhatFailed()
+    {
+        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        const QString Lock = X->RuntimeDir() + QStringLiteral("/stopwatch.lock");
+        QFile::remove(Lock);
+        QVERIFY(QDir().mkdir(Lock));
+        QProcess *Start = X->Launch(Exe);
+        QVERIFY2(Start, qPrintable(X->Why()));
+        const QStringList Lines = Box(Start, Exe);
+        QVERIFY(QDir().rmdir(Lock));
+        QVERIFY2(Lines.size() >= 2, qPrintable(Lines.join(QLatin1Char('|'))));
+        QCOMPARE(Lines[0], QStringLiteral("Ошибка выделения памяти"));
+        const QString Detail =
+            QStringLiteral("/run/user/%1/stopwatch.lock: Is a directory").arg(::geteuid());
+        // The recogniser may take a digit, a blank or a letter for something else: the words
+        // must be there.
+        QString Read = Lines[1];
+        Read.remove(QLatin1Char(' '));
+        QVERIFY2(Read.startsWith(QStringLiteral("/run/user/")) &&
+                     Read.contains(QStringLiteral("/stopwatch.lock:")) &&
+                     Read.contains(QStringLiteral("directory")),
+                 qPrintable(Lines[1]));
+        QVERIFY(QString::fromUtf8(Start->readAllStandardError())
+                    .split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Ошибка выделения памяти: ") + Detail));
+    }
 
     void secondCopyIsRefusedUntilFirstEnds()
     {

@@ -2,63 +2,65 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
+#include <sched.h>
+#include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "qt/__Net.h"
 
-// Real processes of the guard probe, copied under the names a user might give the program.
-class TestGuard : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void init();
-    void cleanup();
-    void secondCopyRefused();
-    void nameDecides_data();
-    void nameDecides();
-    void namingAndMessage_data();
-    void namingAndMessage();
-    void newStartAfterEnd_data();
-    void newStartAfterEnd();
-    void race_data();
-    void race();
-    void symlinkAtLock_data();
-    void symlinkAtLock();
-    void unsuitableRuntimeDir_data();
-    void unsuitableRuntimeDir();
-    void otherUser_data();
-    void otherUser();
-    void cleanupTestCase();
-
-private:
-    QString Copy(const QString &Dir, const QString &Name);
-    // Env holds NAME=value to set and NAME alone to unset; Wrapper runs the probe.
-    QProcess *Start(const QString &Exe, const QStringList &Env = {},
-                    const QStringList &Wrapper = {});
-    // A throwaway system user for the test, made when running as root; empty otherwise.
-    QString OtherUser();
-    QString Outcome(QProcess *Probe, QString *Message = nullptr);
-
-    std::unique_ptr<QTemporaryDir> FRuntime;
-    std::unique_ptr<QTemporaryDir> FBin;
-    std::vector<std::unique_ptr<QProcess>> FProbes;
-    QString FOtherUser;
-    bool FOtherUserTried = false;
-};
-
 namespace
 {
+
+// How a probe's private mount namespace differs from the machine. Every probe of a test sees
+// the same two directories of that test in place of /run and of the user's home, so probes
+// meet each other's locks but never those of other tests or of a real copy of the program.
+struct TView {
+    bool HideProc = false;     // an empty /proc, as a hardened mount (hidepid, a sandbox) gives
+    bool ReadOnlyRun = false;  // /run read-only
+    bool ReadOnlyHome = false; // the home read-only
+    bool FullRun = false;      // the user's runtime directory without a free inode
+};
+
+struct TResult {
+    QString Outcome;
+    QByteArray Lock; // the lock's path, bytes as the probe saw them
+    QString Text;    // what the box would show
+    QByteArray Err;  // standard error, once the probe has ended
+};
+
+// A name that QString cannot carry through QProcess is started by the shell, which rebuilds it
+// from octal escapes.
+QByteArray Escaped(const QByteArray &Bytes)
+{
+    QByteArray Out;
+    for (const char C : Bytes) {
+        const auto U = static_cast<unsigned char>(C);
+        if ((U >= 'a' && U <= 'z') || (U >= 'A' && U <= 'Z') || (U >= '0' && U <= '9') ||
+            U == '/' || U == '.' || U == '_' || U == '-')
+            Out += C;
+        else
+            Out += QByteArray("\\") + QByteArray::number(U, 8).rightJustified(3, '0');
+    }
+    return Out;
+}
+
+bool Utf8(const QByteArray &Bytes)
+{
+    return QString::fromUtf8(Bytes).toUtf8() == Bytes;
+}
 
 QString UserName(uid_t Uid)
 {
@@ -66,22 +68,110 @@ QString UserName(uid_t Uid)
     return Entry ? QString::fromLocal8Bit(Entry->pw_name) : QString();
 }
 
+QByteArray HomeOf(uid_t Uid)
+{
+    const passwd *Entry = getpwuid(Uid);
+    return Entry ? QByteArray(Entry->pw_dir) : QByteArray();
+}
+
+bool Mode(const QByteArray &Path, mode_t Mode)
+{
+    return ::chmod(Path.constData(), Mode) == 0;
+}
+
 // The owner and mode of a path itself, not of what a link there points to.
-bool OwnedPrivateDir(const QString &Path, uid_t Uid)
+bool OwnedPrivateDir(const QByteArray &Path, uid_t Uid)
 {
     struct stat St;
-    return ::lstat(QFile::encodeName(Path).constData(), &St) == 0 && S_ISDIR(St.st_mode) &&
-           St.st_uid == Uid && (St.st_mode & 07777) == 0700;
+    return ::lstat(Path.constData(), &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == Uid &&
+           (St.st_mode & 07777) == 0700;
 }
+
+constexpr const char *OwnDir = ".io.github.sekundomer.stopwatch";
 
 } // namespace
 
+// Real processes of the guard probe, copied under the names a user might give the program.
+class TestGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void secondCopyRefused();
+    void nameDecides_data();
+    void nameDecides();
+    void namingAndMessage_data();
+    void namingAndMessage();
+    void longNamesApart();
+    void procHidden_data();
+    void procHidden();
+    void newStartAfterEnd_data();
+    void newStartAfterEnd();
+    void race_data();
+    void race();
+    void everySessionMeets_data();
+    void everySessionMeets();
+    void sessionAfterNone();
+    void lockCannotBeMade_data();
+    void lockCannotBeMade();
+    void otherUser_data();
+    void otherUser();
+    void cleanupTestCase();
+
+private:
+    QByteArray Copy(const QByteArray &Dir, const QByteArray &Name);
+    // Env holds NAME=value to set and NAME alone to unset; Wrapper runs the probe.
+    QProcess *Start(const QByteArray &Exe, const QStringList &Env = {},
+                    const QStringList &Wrapper = {}, const TView &View = {});
+    // The probe's report; for a probe that did not take the guard, once it has ended.
+    TResult Result(QProcess *Probe);
+    QString Outcome(QProcess *Probe) { return Result(Probe).Outcome; }
+    // A throwaway system user for the test, made when running as root; empty otherwise.
+    QString OtherUser();
+
+    // The test's stand-ins for /run and for the home, and where the probes are.
+    QByteArray Run() const { return QFile::encodeName(FPlaces->filePath(QStringLiteral("run"))); }
+    QByteArray Home() const { return QFile::encodeName(FPlaces->filePath(QStringLiteral("home"))); }
+    QByteArray Runtime() const { return Run() + "/user/" + QByteArray::number(geteuid()); }
+    QByteArray Fallback() const { return Home() + '/' + OwnDir; }
+    QByteArray Bin() const { return QFile::encodeName(FBin->path()); }
+
+    std::unique_ptr<QTemporaryDir> FPlaces;
+    std::unique_ptr<QTemporaryDir> FBin;
+    std::vector<std::unique_ptr<QProcess>> FProbes;
+    QByteArray FHome; // the user's home as the user database has it
+    bool FRoot = false;
+    QString FOtherUser;
+    bool FOtherUserTried = false;
+};
+
+void TestGuard::initTestCase()
+{
+    FRoot = geteuid() == 0;
+    FHome = HomeOf(geteuid());
+    struct stat St;
+    QVERIFY2(!FHome.isEmpty() && ::stat(FHome.constData(), &St) == 0 && S_ISDIR(St.st_mode),
+             "the user has no home directory to stand in for");
+    // Without root a probe needs a user namespace of its own to mount anything.
+    if (!FRoot && QProcess::execute(QStringLiteral("unshare"),
+                                    {QStringLiteral("--map-current-user"),
+                                     QStringLiteral("--mount"), QStringLiteral("true")}) != 0)
+        QSKIP("needs root or unprivileged user namespaces for the probes' mount namespaces");
+}
+
 void TestGuard::init()
 {
-    FRuntime = std::make_unique<QTemporaryDir>();
+    FPlaces = std::make_unique<QTemporaryDir>();
     FBin = std::make_unique<QTemporaryDir>();
-    QVERIFY(FRuntime->isValid() && FBin->isValid());
-    QFile::setPermissions(FRuntime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(FPlaces->isValid() && FBin->isValid());
+    // As the login manager makes them: /run/user open to all for reading, the user's own
+    // directory closed to others.
+    for (const QByteArray &Dir : {Run(), Run() + "/user", Runtime(), Home()})
+        QVERIFY(::mkdir(Dir.constData(), 0700) == 0 || errno == EEXIST);
+    QVERIFY(Mode(Run(), 0755) && Mode(Run() + "/user", 0755) && Mode(Home(), 0700));
 }
 
 void TestGuard::cleanup()
@@ -93,25 +183,36 @@ void TestGuard::cleanup()
         }
     }
     FProbes.clear();
+    // A test may leave directories that even their owner cannot enter, and names that are not
+    // UTF-8, which QDir cannot remove.
+    for (const QByteArray &Dir : {Runtime(), Fallback(), Home()})
+        ::chmod(Dir.constData(), 0700);
+    for (const QString &Dir : {FPlaces->path(), FBin->path()})
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), Dir});
 }
 
-QString TestGuard::Copy(const QString &Dir, const QString &Name)
+QByteArray TestGuard::Copy(const QByteArray &Dir, const QByteArray &Name)
 {
-    QDir().mkpath(Dir);
-    const QString Path = Dir + QLatin1Char('/') + Name;
-    if (!QFile::exists(Path)) {
-        if (!QFile::copy(QStringLiteral(GUARD_PROBE), Path))
-            qFatal("cannot copy the probe to %s", qPrintable(Path));
-        QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(QFile::decodeName(Dir));
+    const QByteArray Path = Dir + '/' + Name;
+    if (::access(Path.constData(), F_OK) != 0) {
+        // Through a name QFile can spell, then renamed to the bytes wanted.
+        const QString Temporary = QFile::decodeName(Dir) + QStringLiteral("/.copying");
+        if (!QFile::copy(QStringLiteral(GUARD_PROBE), Temporary) ||
+            ::rename(QFile::encodeName(Temporary).constData(), Path.constData()) != 0)
+            qFatal("cannot copy the probe to %s", Path.constData());
+        ::chmod(Path.constData(), 0755);
     }
     return Path;
 }
 
-QProcess *TestGuard::Start(const QString &Exe, const QStringList &Env, const QStringList &Wrapper)
+QProcess *TestGuard::Start(const QByteArray &Exe, const QStringList &Env,
+                           const QStringList &Wrapper, const TView &View)
 {
     auto Probe = std::make_unique<QProcess>();
     QProcessEnvironment Vars = QProcessEnvironment::systemEnvironment();
-    Vars.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime->path());
+    // The system's reasons in English, as the expected texts have them.
+    Vars.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     for (const QString &Var : Env) {
         const qsizetype Eq = Var.indexOf(QLatin1Char('='));
         if (Eq < 0)
@@ -120,39 +221,106 @@ QProcess *TestGuard::Start(const QString &Exe, const QStringList &Env, const QSt
             Vars.insert(Var.left(Eq), Var.mid(Eq + 1));
     }
     Probe->setProcessEnvironment(Vars);
-    if (Wrapper.isEmpty())
-        Probe->start(Exe, {});
-    else
-        Probe->start(Wrapper.first(), Wrapper.mid(1) << Exe);
+
+    // Everything the child needs is made here: after the fork it only makes system calls.
+    const QByteArray RunDir = Run();
+    const QByteArray HomeDir = Home();
+    const QByteArray HomeTarget = FHome;
+    const QByteArray RuntimeTarget = "/run/user/" + QByteArray::number(geteuid());
+    const QByteArray UidMap =
+        QByteArray::number(geteuid()) + ' ' + QByteArray::number(geteuid()) + " 1";
+    const QByteArray GidMap =
+        QByteArray::number(getegid()) + ' ' + QByteArray::number(getegid()) + " 1";
+    const bool Root = FRoot;
+    Probe->setChildProcessModifier([=] {
+        const auto Die = [](const char *What) {
+            std::perror(What);
+            ::_exit(125);
+        };
+        const auto Write = [&](const char *File, const QByteArray &Text) {
+            const int Fd = ::open(File, O_WRONLY | O_CLOEXEC);
+            if (Fd < 0 || ::write(Fd, Text.constData(), std::size_t(Text.size())) != Text.size())
+                Die(File);
+            ::close(Fd);
+        };
+        if (::unshare(Root ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            Die("unshare");
+        if (!Root) {
+            Write("/proc/self/uid_map", UidMap);
+            Write("/proc/self/setgroups", "deny");
+            Write("/proc/self/gid_map", GidMap);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            Die("private mounts");
+        if (::mount(RunDir.constData(), "/run", nullptr, MS_BIND, nullptr) != 0)
+            Die("bind /run");
+        if (::mount(HomeDir.constData(), HomeTarget.constData(), nullptr, MS_BIND, nullptr) != 0)
+            Die("bind home");
+        if (View.ReadOnlyRun &&
+            ::mount(nullptr, "/run", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            Die("read-only /run");
+        if (View.ReadOnlyHome && ::mount(nullptr, HomeTarget.constData(), nullptr,
+                                         MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            Die("read-only home");
+        if (View.FullRun &&
+            ::mount("full", RuntimeTarget.constData(), "tmpfs", 0, "nr_inodes=1,mode=0700") != 0)
+            Die("full runtime directory");
+        if (View.HideProc && ::mount("noproc", "/proc", "tmpfs", 0, "mode=0555") != 0)
+            Die("hide /proc");
+    });
+
+    if (!Wrapper.isEmpty()) {
+        Probe->start(Wrapper.first(), Wrapper.mid(1) << QFile::decodeName(Exe));
+    } else if (Utf8(Exe)) {
+        Probe->start(QFile::decodeName(Exe), {});
+    } else {
+        // The shell's exec also finds a bare name on PATH, leaving argv[0] bare.
+        Probe->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec \"$(printf \"$1\")\""),
+                      QStringLiteral("sh"), QString::fromLatin1(Escaped(Exe))});
+    }
     Probe->waitForStarted();
     FProbes.push_back(std::move(Probe));
     return FProbes.back().get();
 }
 
-QString TestGuard::Outcome(QProcess *Probe, QString *Message)
+TResult TestGuard::Result(QProcess *Probe)
 {
-    while (!Probe->canReadLine() && Probe->waitForReadyRead(10000)) {
-    }
-    const QString First = QString::fromUtf8(Probe->readLine()).trimmed();
-    if (Message) {
+    const auto Line = [&] {
         while (!Probe->canReadLine() && Probe->waitForReadyRead(10000)) {
         }
-        *Message = QString::fromUtf8(Probe->readLine()).chopped(1);
+        return Probe->readLine().chopped(1);
+    };
+    TResult R;
+    R.Outcome = QString::fromUtf8(Line());
+    R.Lock = Line();
+    if (R.Outcome == QLatin1String("first")) {
+        R.Text = QString::fromUtf8(Line());
+    } else {
+        Probe->waitForFinished(10000);
+        R.Text = QString::fromUtf8(Probe->readAllStandardOutput()).chopped(1);
+        R.Err = Probe->readAllStandardError();
     }
-    return First;
+    if (R.Outcome.isEmpty())
+        qWarning("the probe said nothing; its errors: %s",
+                 Probe->readAllStandardError().constData());
+    return R;
 }
 
 void TestGuard::secondCopyRefused()
 {
-    const QString Exe = Copy(FBin->path(), QStringLiteral("stopwatch"));
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
     QProcess *First = Start(Exe);
-    QCOMPARE(Outcome(First), QStringLiteral("first"));
+    const TResult Took = Result(First);
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, "/run/user/" + QByteArray::number(geteuid()) + "/stopwatch.lock");
+    QVERIFY(QFileInfo::exists(QFile::decodeName(Runtime() + "/stopwatch.lock")));
 
     QProcess *Second = Start(Exe);
-    QString Message;
-    QCOMPARE(Outcome(Second, &Message), QStringLiteral("running"));
-    QCOMPARE(Message, QStringLiteral("Одна копия приложения : \"stopwatch\" - уже работает"));
-    QVERIFY(Second->waitForFinished(10000));
+    const TResult Refused = Result(Second);
+    QCOMPARE(Refused.Outcome, QStringLiteral("running"));
+    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"stopwatch\" - уже работает"));
+    QCOMPARE(Refused.Err, QByteArray());
     QCOMPARE(Second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(Second->exitCode(), 1);
     QCOMPARE(First->state(), QProcess::Running);
@@ -160,73 +328,156 @@ void TestGuard::secondCopyRefused()
 
 void TestGuard::nameDecides_data()
 {
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("other name runs") << "stopwatch"
-                                     << "stopwatch2"
-                                     << "first";
-    QTest::newRow("same name elsewhere") << "stopwatch"
-                                         << "elsewhere/stopwatch"
-                                         << "running";
-    QTest::newRow("only the last extension goes") << "a.b.exe"
-                                                  << "a.b.com"
-                                                  << "running";
-    QTest::newRow("case counts") << "stopwatch"
-                                 << "StopWatch"
-                                 << "first";
+    QTest::newRow("other name runs")
+        << QByteArray("stopwatch") << QByteArray("stopwatch2") << "first";
+    QTest::newRow("same name elsewhere")
+        << QByteArray("stopwatch") << QByteArray("elsewhere/stopwatch") << "running";
+    QTest::newRow("only the last extension goes")
+        << QByteArray("a.b.exe") << QByteArray("a.b.com") << "running";
+    QTest::newRow("case counts") << QByteArray("stopwatch") << QByteArray("StopWatch") << "first";
+    // Bytes decide, not what a locale makes of them.
+    QTest::newRow("two bytes that are not UTF-8")
+        << QByteArray("sw\xff") << QByteArray("sw\xfe") << "first";
+    QTest::newRow("not UTF-8, same bytes elsewhere")
+        << QByteArray("sw\xff.bin") << QByteArray("elsewhere/sw\xff") << "running";
+    QTest::newRow("UTF-8 and cp1251 spellings")
+        << QByteArray("Секундомер.exe")
+        << QByteArray("\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0.exe") << "first";
 }
 
 void TestGuard::nameDecides()
 {
-    QFETCH(QString, first);
-    QFETCH(QString, second);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
     QFETCH(QString, outcome);
-    const QString FirstExe = Copy(FBin->path(), first);
-    const QString SecondExe = Copy(QFileInfo(FBin->path() + QLatin1Char('/') + second).path(),
-                                   QFileInfo(second).fileName());
+    const QByteArray FirstExe = Copy(Bin(), first);
+    const qsizetype Slash = second.lastIndexOf('/');
+    const QByteArray SecondExe =
+        Copy(Slash < 0 ? Bin() : Bin() + '/' + second.left(Slash), second.mid(Slash + 1));
     QCOMPARE(Outcome(Start(FirstExe)), QStringLiteral("first"));
     QCOMPARE(Outcome(Start(SecondExe)), outcome);
 }
 
 void TestGuard::namingAndMessage_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("lock");
-    QTest::newRow("a.b") << "a.b.exe"
-                         << "a.b.lock";
-    QTest::newRow("blanks, quotes, cyrillic") << "мой \"быстрый\" секундомер.bin"
-                                              << "мой \"быстрый\" секундомер.lock";
-    QTest::newRow("leading dot") << ".watch"
-                                 << ".watch.lock";
-    QTest::newRow("leading dot and extension") << ".watch.bin"
-                                               << ".watch.lock";
-    QTest::newRow("several dots") << "stop.watch.v2.bin"
-                                  << "stop.watch.v2.lock";
-    QTest::newRow("blanks only") << "my stop watch"
-                                 << "my stop watch.lock";
-    QTest::newRow("single quotes") << "it's 'mine'.sh"
-                                   << "it's 'mine'.lock";
-    QTest::newRow("shell characters") << "$HOME;`id`*\\w.x"
-                                      << "$HOME;`id`*\\w.lock";
-    QTest::newRow("cyrillic only") << "секундомер"
-                                   << "секундомер.lock";
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("lock");
+    // The name as the box shows it: with its extension, bytes that are not UTF-8 replaced.
+    QTest::addColumn<QString>("shown");
+    const auto Row = [](const char *Name, const QByteArray &File, const QByteArray &Lock,
+                        const QString &Shown = QString()) {
+        QTest::newRow(Name) << File << Lock << (Shown.isNull() ? QString::fromUtf8(File) : Shown);
+    };
+    Row("a.b", "a.b.exe", "a.b.lock");
+    Row("blanks, quotes, cyrillic", "мой \"быстрый\" секундомер.bin",
+        "мой \"быстрый\" секундомер.lock");
+    Row("leading dot", ".watch", ".watch.lock");
+    Row("leading dot and extension", ".watch.bin", ".watch.lock");
+    Row("several dots", "stop.watch.v2.bin", "stop.watch.v2.lock");
+    Row("single quotes", "it's 'mine'.sh", "it's 'mine'.lock");
+    Row("shell characters", "$HOME;`id`*\\w.x", "$HOME;`id`*\\w.lock");
+    Row("markup", "<h1>BIG", "<h1>BIG.lock");
+    Row("markup with an extension", "<font color=red size=7>RED.exe",
+        "<font color=red size=7>RED.lock");
+    Row("one byte", "a", "a.lock");
+    Row("200 bytes", QByteArray(200, 'n'), QByteArray(200, 'n') + ".lock");
+    Row("250 bytes, the longest that fits whole", QByteArray(250, 'n'),
+        QByteArray(250, 'n') + ".lock");
+    Row("not UTF-8", "sw\xff", "sw\xff.lock", QStringLiteral("sw\uFFFD"));
+    Row("cp1251 from a Windows zip", "\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0.exe",
+        "\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0.lock", QString(10, QChar(0xFFFD)) + ".exe");
 }
 
 void TestGuard::namingAndMessage()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, lock);
-    const QString Exe = Copy(FBin->path(), file);
-    QCOMPARE(Outcome(Start(Exe)), QStringLiteral("first"));
-    QVERIFY(QFile::exists(FRuntime->filePath(lock)));
-    QCOMPARE(QFile::permissions(FRuntime->filePath(lock)) & 0x7777,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, lock);
+    QFETCH(QString, shown);
+    const QByteArray Exe = Copy(Bin(), file);
+    const TResult Took = Result(Start(Exe));
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, "/run/user/" + QByteArray::number(geteuid()) + '/' + lock);
+    struct stat St;
+    QCOMPARE(::lstat((Runtime() + '/' + lock).constData(), &St), 0);
+    QVERIFY(S_ISREG(St.st_mode));
+    QCOMPARE(St.st_mode & 07777, mode_t(0600));
 
-    QString Message;
-    QCOMPARE(Outcome(Start(Exe), &Message), QStringLiteral("running"));
-    QCOMPARE(Message, QStringLiteral("Одна копия приложения : \"") + file +
-                          QStringLiteral("\" - уже работает"));
+    const TResult Refused = Result(Start(Exe));
+    QCOMPARE(Refused.Outcome, QStringLiteral("running"));
+    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") + shown +
+                               QStringLiteral("\" - уже работает"));
+}
+
+// Names too long for ".lock" to be added: each keeps a lock of its own, within the limit.
+void TestGuard::longNamesApart()
+{
+    const QByteArray Base(255, 'n');
+    QByteArray OtherEnd = Base;
+    OtherEnd[254] = 'm';
+    const QList<QByteArray> Names = {Base, OtherEnd, Base.left(251), Base.left(250) + ".bin",
+                                     Base.left(246) + ".exe"};
+    std::vector<QProcess *> Holders;
+    QSet<QByteArray> Locks;
+    for (const QByteArray &Name : Names) {
+        const QByteArray Exe = Copy(Bin(), Name);
+        const TResult Took = Result(Start(Exe));
+        QCOMPARE(Took.Outcome, QStringLiteral("first"));
+        const QByteArray File = QFileInfo(QFile::decodeName(Took.Lock)).fileName().toUtf8();
+        QVERIFY(File.size() <= 255);
+        QVERIFY(File.startsWith(Base.left(200)));
+        QVERIFY(QFileInfo::exists(QFile::decodeName(Runtime() + '/' + File)));
+        Locks.insert(File);
+        const TResult Refused = Result(Start(Exe));
+        QCOMPARE(Refused.Outcome, QStringLiteral("running"));
+        QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") +
+                                   QString::fromUtf8(Name) + QStringLiteral("\" - уже работает"));
+    }
+    QCOMPARE(Locks.size(), Names.size());
+}
+
+void TestGuard::procHidden_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("onPath");
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("started by its path")
+        << QByteArray("hidden.bin") << false << QByteArray("hidden.lock") << "hidden.bin";
+    QTest::newRow("started by its bare name on PATH")
+        << QByteArray("hidden.bin") << true << QByteArray("hidden.lock") << "hidden.bin";
+    QTest::newRow("not UTF-8") << QByteArray("sw\xff.bin") << false << QByteArray("sw\xff.lock")
+                               << QStringLiteral("sw\uFFFD.bin");
+}
+
+// With /proc hidden the running file cannot be named: argv[0]'s file-name part decides.
+void TestGuard::procHidden()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, onPath);
+    QFETCH(QByteArray, lock);
+    QFETCH(QString, shown);
+    const QByteArray Exe = Copy(Bin(), file);
+    TView View;
+    View.HideProc = true;
+    // Through the shell, which puts the name as it is given in argv[0].
+    const QStringList Env = onPath
+                                ? QStringList{QStringLiteral("PATH=") + QFile::decodeName(Bin()) +
+                                              QStringLiteral(":/usr/bin:/bin")}
+                                : QStringList();
+    const QByteArray Started = onPath ? file : Exe;
+    const QStringList Shell = {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                               QStringLiteral("exec \"$(printf \"$1\")\""), QStringLiteral("sh")};
+    const auto Go = [&] { return Start(Escaped(Started), Env, Shell, View); };
+    const TResult Took = Result(Go());
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, "/run/user/" + QByteArray::number(geteuid()) + '/' + lock);
+    const TResult Refused = Result(Go());
+    QCOMPARE(Refused.Outcome, QStringLiteral("running"));
+    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") + shown +
+                               QStringLiteral("\" - уже работает"));
 }
 
 void TestGuard::newStartAfterEnd_data()
@@ -239,7 +490,7 @@ void TestGuard::newStartAfterEnd_data()
 void TestGuard::newStartAfterEnd()
 {
     QFETCH(bool, killed);
-    const QString Exe = Copy(FBin->path(), QStringLiteral("stopwatch"));
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
     QProcess *First = Start(Exe);
     QCOMPARE(Outcome(First), QStringLiteral("first"));
     if (killed) {
@@ -263,14 +514,14 @@ void TestGuard::race_data()
 void TestGuard::race()
 {
     QFETCH(bool, stale);
-    const QString Exe = Copy(FBin->path(), QStringLiteral("stopwatch"));
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
     if (stale) {
         QProcess *Old = Start(Exe);
         QCOMPARE(Outcome(Old), QStringLiteral("first"));
         ::kill(static_cast<pid_t>(Old->processId()), SIGKILL);
         QVERIFY(Old->waitForFinished(10000));
     }
-    QCOMPARE(QFile::exists(FRuntime->filePath(QStringLiteral("stopwatch.lock"))), stale);
+    QCOMPARE(QFileInfo::exists(QFile::decodeName(Runtime() + "/stopwatch.lock")), stale);
 
     QFile Gate(FBin->filePath(QStringLiteral("gate")));
     QVERIFY(Gate.open(QIODevice::WriteOnly));
@@ -289,13 +540,12 @@ void TestGuard::race()
 
     QProcess *Winner = nullptr;
     for (QProcess *Copy : Copies) {
-        const QString Result = Outcome(Copy);
-        if (Result == QLatin1String("first")) {
+        const TResult R = Result(Copy);
+        if (R.Outcome == QLatin1String("first")) {
             QVERIFY2(!Winner, "two copies took the guard");
             Winner = Copy;
         } else {
-            QCOMPARE(Result, QStringLiteral("running"));
-            QVERIFY(Copy->waitForFinished(10000));
+            QCOMPARE(R.Outcome, QStringLiteral("running"));
             QCOMPARE(Copy->exitCode(), 1);
         }
     }
@@ -306,142 +556,330 @@ void TestGuard::race()
     QCOMPARE(Outcome(Start(Exe)), QStringLiteral("first"));
 }
 
-void TestGuard::symlinkAtLock_data()
+void TestGuard::everySessionMeets_data()
 {
-    QTest::addColumn<bool>("targetExists");
-    QTest::newRow("to nothing") << false;
-    QTest::newRow("to a file of the user") << true;
+    QTest::addColumn<bool>("runtimeDir");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    // Environments as a desktop, su, sudo, ssh or cron hand them on; DIR is a private
+    // directory of the test, MISSING one that does not exist.
+    const QStringList Desktop = {QStringLiteral("XDG_RUNTIME_DIR=DIR/a")};
+    const QStringList Other = {QStringLiteral("XDG_RUNTIME_DIR=DIR/b")};
+    const QStringList Bare = {QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR")};
+    const QStringList Odd = {QStringLiteral("XDG_RUNTIME_DIR=rt"), QStringLiteral("TMPDIR=DIR/b"),
+                             QStringLiteral("HOME=DIR/b")};
+    const QStringList Missing = {QStringLiteral("XDG_RUNTIME_DIR=MISSING"),
+                                 QStringLiteral("TMPDIR=MISSING")};
+    for (const bool Runtime : {true, false}) {
+        const QByteArray Where = Runtime ? "runtime directory: " : "no runtime directory: ";
+        QTest::newRow(Where + "two runtime directories") << Runtime << Desktop << Other;
+        QTest::newRow(Where + "none after one") << Runtime << Desktop << Bare;
+        QTest::newRow(Where + "one after none") << Runtime << Bare << Desktop;
+        QTest::newRow(Where + "relative, other TMPDIR and HOME") << Runtime << Desktop << Odd;
+        QTest::newRow(Where + "missing ones") << Runtime << Missing << Desktop;
+    }
 }
 
-// A link planted where the lock goes is neither followed nor replaced: the start fails.
-void TestGuard::symlinkAtLock()
+// Whatever the environment says, every start of one user meets the same lock, and nothing is
+// made where the environment points.
+void TestGuard::everySessionMeets()
 {
-    QFETCH(bool, targetExists);
-    const QString Exe = Copy(FBin->path(), QStringLiteral("stopwatch"));
-    const QString Target = FBin->filePath(QStringLiteral("precious"));
-    if (targetExists) {
-        QFile File(Target);
-        QVERIFY(File.open(QIODevice::WriteOnly));
-        File.write("keep");
-    }
-    const QString Lock = FRuntime->filePath(QStringLiteral("stopwatch.lock"));
-    QVERIFY(QFile::link(Target, Lock));
+    QFETCH(bool, runtimeDir);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    if (!runtimeDir)
+        QVERIFY(::rmdir(Runtime().constData()) == 0);
+    QTemporaryDir Env;
+    QVERIFY(Env.isValid());
+    for (const char *Sub : {"a", "b"})
+        QVERIFY(QDir(Env.path()).mkdir(QString::fromLatin1(Sub)));
+    const QString Missing = Env.filePath(QStringLiteral("missing/runtime"));
+    const auto Fill = [&](QStringList Vars) {
+        for (QString &Var : Vars)
+            Var.replace(QStringLiteral("DIR"), Env.path())
+                .replace(QStringLiteral("MISSING"), Missing);
+        return Vars;
+    };
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    const TResult Took = Result(Start(Exe, Fill(first)));
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    const QByteArray Inside =
+        runtimeDir ? "/run/user/" + QByteArray::number(geteuid()) : FHome + '/' + OwnDir;
+    QCOMPARE(Took.Lock, Inside + "/stopwatch.lock");
+    const QByteArray Dir = runtimeDir ? Runtime() : Fallback();
+    QVERIFY(QFileInfo::exists(QFile::decodeName(Dir + "/stopwatch.lock")));
+    if (!runtimeDir)
+        QVERIFY(OwnedPrivateDir(Dir, geteuid()));
+    else
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(Fallback())));
+    QCOMPARE(Outcome(Start(Exe, Fill(second))), QStringLiteral("running"));
 
-    QProcess *Probe = Start(Exe);
-    QString Message;
-    QCOMPARE(Outcome(Probe, &Message), QStringLiteral("failed"));
-    QCOMPARE(Message, QStringLiteral("Ошибка выделения памяти"));
-    QVERIFY(Probe->waitForFinished(10000));
-    QCOMPARE(Probe->exitCode(), 1);
-    QVERIFY(QFileInfo(Lock).isSymLink());
-    QCOMPARE(QFile::exists(Target), targetExists);
-    if (targetExists) {
-        QFile File(Target);
-        QVERIFY(File.open(QIODevice::ReadOnly));
-        QCOMPARE(File.readAll(), QByteArray("keep"));
-    }
+    // Nothing where the environment pointed, relative or missing.
+    QVERIFY(!QFileInfo::exists(Missing));
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("rt"))));
+    for (const char *Sub : {"a", "b"})
+        QVERIFY(QDir(Env.filePath(QString::fromLatin1(Sub)))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A copy started while the user had no runtime directory (no login session) is met by one
+// started in a session later, and the other way round once a session's copy found the home's
+// lock.
+void TestGuard::sessionAfterNone()
+{
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    const QByteArray InHome = FHome + '/' + OwnDir + "/stopwatch.lock";
+    QCOMPARE(::rmdir(Runtime().constData()), 0);
+    QProcess *Before = Start(Exe);
+    const TResult Took = Result(Before);
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, InHome);
+
+    QCOMPARE(::mkdir(Runtime().constData(), 0700), 0);
+    const TResult InSession = Result(Start(Exe));
+    QCOMPARE(InSession.Outcome, QStringLiteral("running"));
+    QCOMPARE(InSession.Lock, InHome);
+    // The session's copy took no lock of its own on the way.
+    const TResult Again = Result(Start(Exe));
+    QCOMPARE(Again.Outcome, QStringLiteral("running"));
+
+    ::kill(static_cast<pid_t>(Before->processId()), SIGKILL);
+    QVERIFY(Before->waitForFinished(10000));
+    const TResult Session = Result(Start(Exe));
+    QCOMPARE(Session.Outcome, QStringLiteral("first"));
+    QCOMPARE(Session.Lock, "/run/user/" + QByteArray::number(geteuid()) + "/stopwatch.lock");
+    // The session ends, its runtime directory goes, the copy runs on.
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"),
+                               {QStringLiteral("-rf"), QFile::decodeName(Runtime())}),
+             0);
+    const TResult After = Result(Start(Exe));
+    QCOMPARE(After.Outcome, QStringLiteral("running"));
+    QCOMPARE(After.Lock, InHome);
 }
 
 namespace
 {
 
-enum THostile {
-    WorldWritable,
-    GroupWritable,
-    OtherOwner,
-    LinkToPrivate,
-    Unset,
-    Nowhere,
-    TakenFallback,
-    LinkedFallback,
-    OpenFallback
+enum TSetup {
+    LinkToNothing,
+    LinkToUsersFile,
+    DirectoryAtLock,
+    FifoAtLock,
+    LockOfOtherUser,
+    LockMode000,
+    ReadOnlyNoLock,
+    ReadOnlyWithLock,
+    FullRuntime,
+    RuntimeWorldWritable,
+    RuntimeGroupWritable,
+    RuntimeOfOtherUser,
+    RuntimeMode000,
+    RuntimeIsLink,
+    RuntimeIsFile,
+    HomeGroupWritable,
+    HomeOfOtherUser,
+    HomeReadOnly,
+    FallbackIsLink,
+    FallbackWorldWritable,
+    FallbackOfOtherUser,
+    FallbackIsFile,
 };
 
 } // namespace
 
-void TestGuard::unsuitableRuntimeDir_data()
+void TestGuard::lockCannotBeMade_data()
 {
     QTest::addColumn<int>("setup");
-    QTest::addColumn<QString>("outcome");
-    // Refused runtime directories give way to a private one of the user's own, under TMPDIR.
-    QTest::newRow("world-writable") << int(WorldWritable) << "first";
-    QTest::newRow("group-writable") << int(GroupWritable) << "first";
-    QTest::newRow("another user's") << int(OtherOwner) << "first";
-    QTest::newRow("a link to a private one") << int(LinkToPrivate) << "first";
-    QTest::newRow("unset") << int(Unset) << "first";
-    QTest::newRow("pointing nowhere") << int(Nowhere) << "first";
-    // When that one is not private either, there is no safe place: the start fails.
-    QTest::newRow("fallback taken by another user") << int(TakenFallback) << "failed";
-    QTest::newRow("fallback is a link") << int(LinkedFallback) << "failed";
-    QTest::newRow("fallback world-writable") << int(OpenFallback) << "failed";
+    QTest::addColumn<bool>("rootOnly");
+    // The outcome as root, who passes permission checks, and as any other user.
+    QTest::addColumn<QString>("asRoot");
+    QTest::addColumn<QString>("asUser");
+    // What failed: the path below the runtime directory (R) or the home (H), and the reason.
+    QTest::addColumn<QString>("what");
+    const auto Row = [](const char *Name, TSetup Setup, bool RootOnly, const char *AsRoot,
+                        const char *AsUser, const char *What) {
+        QTest::newRow(Name) << int(Setup) << RootOnly << QString::fromLatin1(AsRoot)
+                            << QString::fromLatin1(AsUser) << QString::fromUtf8(What);
+    };
+    const char *NotPrivate = ": не закрытый каталог этого пользователя";
+    Row("a link to nothing at the lock", LinkToNothing, false, "failed", "failed",
+        "R/stopwatch.lock: Too many levels of symbolic links (символическая ссылка)");
+    Row("a link to a file of the user at the lock", LinkToUsersFile, false, "failed", "failed",
+        "R/stopwatch.lock: Too many levels of symbolic links (символическая ссылка)");
+    Row("a directory at the lock", DirectoryAtLock, false, "failed", "failed",
+        "R/stopwatch.lock: Is a directory");
+    Row("a FIFO at the lock", FifoAtLock, false, "failed", "failed",
+        "R/stopwatch.lock: не обычный файл этого пользователя");
+    Row("a lock of another user", LockOfOtherUser, true, "failed", "failed",
+        "R/stopwatch.lock: не обычный файл этого пользователя");
+    Row("a lock of mode 000", LockMode000, false, "first", "failed",
+        "R/stopwatch.lock: Permission denied");
+    Row("read-only, no lock yet", ReadOnlyNoLock, false, "failed", "failed",
+        "R/stopwatch.lock: Read-only file system");
+    Row("read-only, the lock made before", ReadOnlyWithLock, false, "first", "first", "");
+    Row("runtime directory full", FullRuntime, false, "failed", "failed",
+        "R/stopwatch.lock: No space left on device");
+    Row("runtime directory world-writable", RuntimeWorldWritable, false, "failed", "failed",
+        (std::string("R") + NotPrivate + " (владелец UID, права 777)").c_str());
+    Row("runtime directory group-writable", RuntimeGroupWritable, false, "failed", "failed",
+        (std::string("R") + NotPrivate + " (владелец UID, права 770)").c_str());
+    Row("runtime directory of another user", RuntimeOfOtherUser, true, "failed", "failed",
+        (std::string("R") + NotPrivate + " (владелец 65534, права 700)").c_str());
+    Row("runtime directory of mode 000", RuntimeMode000, false, "first", "failed",
+        "R: Permission denied");
+    Row("runtime directory a link", RuntimeIsLink, false, "failed", "failed",
+        "R: Not a directory (символическая ссылка)");
+    Row("runtime directory a file", RuntimeIsFile, false, "failed", "failed", "R: Not a directory");
+    Row("no runtime directory, home group-writable", HomeGroupWritable, false, "failed", "failed",
+        "H: домашний каталог не принадлежит пользователю или открыт другим на запись");
+    Row("no runtime directory, home of another user", HomeOfOtherUser, true, "failed", "failed",
+        "H: домашний каталог не принадлежит пользователю или открыт другим на запись");
+    Row("no runtime directory, home read-only", HomeReadOnly, false, "failed", "failed",
+        "H/.io.github.sekundomer.stopwatch: Read-only file system");
+    Row("no runtime directory, own directory a link", FallbackIsLink, false, "failed", "failed",
+        "H/.io.github.sekundomer.stopwatch: Not a directory (символическая ссылка)");
+    Row("no runtime directory, own directory world-writable", FallbackWorldWritable, false,
+        "failed", "failed",
+        (std::string("H/.io.github.sekundomer.stopwatch") + NotPrivate +
+         " (владелец UID, права 777)")
+            .c_str());
+    Row("no runtime directory, own directory of another user", FallbackOfOtherUser, true, "failed",
+        "failed",
+        (std::string("H/.io.github.sekundomer.stopwatch") + NotPrivate +
+         " (владелец 65534, права 700)")
+            .c_str());
+    Row("no runtime directory, own directory a file", FallbackIsFile, false, "failed", "failed",
+        "H/.io.github.sekundomer.stopwatch: Not a directory");
 }
 
-void TestGuard::unsuitableRuntimeDir()
+// Each refusal names what failed, in the box and on standard error, and changes nothing that
+// was there.
+void TestGuard::lockCannotBeMade()
 {
     QFETCH(int, setup);
-    QFETCH(QString, outcome);
-    const bool Root = geteuid() == 0;
-    if ((setup == OtherOwner || setup == TakenFallback) && !Root)
-        QSKIP("only root can give a directory to another user");
-
-    QTemporaryDir Tmp;
-    QVERIFY(Tmp.isValid());
-    const QString Fallback = Tmp.filePath(QStringLiteral("runtime-") + UserName(geteuid()));
-    const QByteArray Runtime = QFile::encodeName(FRuntime->path());
-    const QByteArray FallbackName = QFile::encodeName(Fallback);
-    QString Xdg = FRuntime->path();
-    switch (setup) {
-    case WorldWritable:
-        QCOMPARE(::chmod(Runtime.constData(), 0777), 0);
+    QFETCH(bool, rootOnly);
+    QFETCH(QString, asRoot);
+    QFETCH(QString, asUser);
+    QFETCH(QString, what);
+    if (rootOnly && !FRoot)
+        QSKIP("only root can give a file to another user");
+    const QString Expected = FRoot ? asRoot : asUser;
+    const QByteArray Lock = Runtime() + "/stopwatch.lock";
+    const QByteArray Precious = Bin() + "/precious";
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    TView View;
+    QFile Keep(QFile::decodeName(Precious));
+    QVERIFY(Keep.open(QIODevice::WriteOnly) && Keep.write("keep") == 4);
+    Keep.close();
+    const auto NoRuntime = [&] { QCOMPARE(::rmdir(Runtime().constData()), 0); };
+    switch (TSetup(setup)) {
+    case LinkToNothing:
+        QCOMPARE(::symlink((Bin() + "/nothing").constData(), Lock.constData()), 0);
         break;
-    case GroupWritable:
-        QCOMPARE(::chmod(Runtime.constData(), 0770), 0);
+    case LinkToUsersFile:
+        QCOMPARE(::symlink(Precious.constData(), Lock.constData()), 0);
         break;
-    case OtherOwner:
-        QCOMPARE(::chown(Runtime.constData(), 65534, 65534), 0);
+    case DirectoryAtLock:
+        QCOMPARE(::mkdir(Lock.constData(), 0700), 0);
         break;
-    case LinkToPrivate:
-        Xdg = Tmp.filePath(QStringLiteral("link"));
-        QVERIFY(QFile::link(FRuntime->path(), Xdg));
+    case FifoAtLock:
+        QCOMPARE(::mkfifo(Lock.constData(), 0600), 0);
         break;
-    case Unset:
-        Xdg.clear();
+    case LockOfOtherUser:
+        QCOMPARE(::close(::open(Lock.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+        QCOMPARE(::chown(Lock.constData(), 65534, 65534), 0);
         break;
-    case Nowhere:
-        Xdg = FBin->filePath(QStringLiteral("missing/runtime"));
+    case LockMode000:
+        QCOMPARE(::close(::open(Lock.constData(), O_CREAT | O_WRONLY, 0)), 0);
         break;
-    case TakenFallback:
-        Xdg.clear();
-        QCOMPARE(::mkdir(FallbackName.constData(), 0700), 0);
-        QCOMPARE(::chown(FallbackName.constData(), 65534, 65534), 0);
+    case ReadOnlyNoLock:
+        View.ReadOnlyRun = true;
         break;
-    case LinkedFallback:
-        Xdg.clear();
-        QVERIFY(QFile::link(FRuntime->path(), Fallback));
+    case ReadOnlyWithLock:
+        QCOMPARE(::close(::open(Lock.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+        View.ReadOnlyRun = true;
         break;
-    case OpenFallback:
-        Xdg.clear();
-        QCOMPARE(::mkdir(FallbackName.constData(), 0700), 0);
-        QCOMPARE(::chmod(FallbackName.constData(), 0777), 0);
+    case FullRuntime:
+        View.FullRun = true;
+        break;
+    case RuntimeWorldWritable:
+        QVERIFY(Mode(Runtime(), 0777));
+        break;
+    case RuntimeGroupWritable:
+        QVERIFY(Mode(Runtime(), 0770));
+        break;
+    case RuntimeOfOtherUser:
+        QCOMPARE(::chown(Runtime().constData(), 65534, 65534), 0);
+        break;
+    case RuntimeMode000:
+        QVERIFY(Mode(Runtime(), 0));
+        break;
+    case RuntimeIsLink:
+        NoRuntime();
+        QVERIFY(::mkdir((Bin() + "/private").constData(), 0700) == 0);
+        QCOMPARE(::symlink((Bin() + "/private").constData(), Runtime().constData()), 0);
+        break;
+    case RuntimeIsFile:
+        NoRuntime();
+        QCOMPARE(::close(::open(Runtime().constData(), O_CREAT | O_WRONLY, 0600)), 0);
+        break;
+    case HomeGroupWritable:
+        NoRuntime();
+        QVERIFY(Mode(Home(), 0770));
+        break;
+    case HomeOfOtherUser:
+        NoRuntime();
+        QCOMPARE(::chown(Home().constData(), 65534, 65534), 0);
+        break;
+    case HomeReadOnly:
+        NoRuntime();
+        View.ReadOnlyHome = true;
+        break;
+    case FallbackIsLink:
+        NoRuntime();
+        QVERIFY(::mkdir((Bin() + "/private").constData(), 0700) == 0);
+        QCOMPARE(::symlink((Bin() + "/private").constData(), Fallback().constData()), 0);
+        break;
+    case FallbackWorldWritable:
+        NoRuntime();
+        QVERIFY(::mkdir(Fallback().constData(), 0700) == 0 && Mode(Fallback(), 0777));
+        break;
+    case FallbackOfOtherUser:
+        NoRuntime();
+        QVERIFY(::mkdir(Fallback().constData(), 0700) == 0);
+        QCOMPARE(::chown(Fallback().constData(), 65534, 65534), 0);
+        break;
+    case FallbackIsFile:
+        NoRuntime();
+        QCOMPARE(::close(::open(Fallback().constData(), O_CREAT | O_WRONLY, 0600)), 0);
         break;
     }
-    const QStringList Env = {QStringLiteral("TMPDIR=") + Tmp.path(),
-                             Xdg.isEmpty() ? QStringLiteral("XDG_RUNTIME_DIR")
-                                           : QStringLiteral("XDG_RUNTIME_DIR=") + Xdg};
-    const QString Exe = Copy(FBin->path(), QStringLiteral("stopwatch"));
-    QString Message;
-    QCOMPARE(Outcome(Start(Exe, Env), &Message), outcome);
-    // Nothing is left where another user could see or plant it.
-    QVERIFY(!QFileInfo::exists(FRuntime->filePath(QStringLiteral("stopwatch.lock"))));
-    const QString Lock = Fallback + QStringLiteral("/stopwatch.lock");
-    if (outcome == QLatin1String("first")) {
-        QVERIFY(OwnedPrivateDir(Fallback, geteuid()));
-        QVERIFY(QFileInfo::exists(Lock));
-        QCOMPARE(Outcome(Start(Exe, Env)), QStringLiteral("running"));
-    } else {
-        QCOMPARE(Message, QStringLiteral("Ошибка выделения памяти"));
-        QVERIFY(!QFileInfo::exists(Lock));
+    QProcess *Probe = Start(Exe, {}, {}, View);
+    const TResult R = Result(Probe);
+    QCOMPARE(R.Outcome, Expected);
+    if (Expected == QLatin1String("first")) {
+        QCOMPARE(Outcome(Start(Exe, {}, {}, View)), QStringLiteral("running"));
+        return;
     }
+    QString Detail = what;
+    Detail.replace(QStringLiteral("UID"), QString::number(geteuid()));
+    if (Detail.startsWith(QLatin1Char('R')))
+        Detail.replace(0, 1, QStringLiteral("/run/user/") + QString::number(geteuid()));
+    else
+        Detail.replace(0, 1,
+                       QStringLiteral("/run/user/%1: No such file or directory; %2")
+                           .arg(QString::number(geteuid()), QFile::decodeName(FHome)));
+    QCOMPARE(R.Text, QStringLiteral("Ошибка выделения памяти\n") + Detail);
+    QCOMPARE(QString::fromUtf8(R.Err),
+             QStringLiteral("Ошибка выделения памяти: ") + Detail + QLatin1Char('\n'));
+    QCOMPARE(Probe->exitCode(), 1);
+    // Nothing was written through a link or in a place that is not the user's own.
+    QFile Kept(QFile::decodeName(Precious));
+    QVERIFY(Kept.open(QIODevice::ReadOnly));
+    QCOMPARE(Kept.readAll(), QByteArray("keep"));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(Bin() + "/nothing")));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(Bin() + "/private/stopwatch.lock")));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(Fallback() + "/stopwatch.lock")));
 }
 
 QString TestGuard::OtherUser()
@@ -449,8 +887,7 @@ QString TestGuard::OtherUser()
     if (!FOtherUserTried) {
         FOtherUserTried = true;
         const QString Name = QStringLiteral("swguard") + QString::number(::getpid());
-        if (geteuid() == 0 &&
-            !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() &&
+        if (FRoot && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() &&
             QProcess::execute(QStringLiteral("useradd"),
                               {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
                                QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
@@ -470,17 +907,24 @@ void TestGuard::cleanupTestCase()
 void TestGuard::otherUser_data()
 {
     QTest::addColumn<bool>("theirsFirst");
-    QTest::addColumn<bool>("ourDir");
-    QTest::newRow("theirs first") << true << false;
-    QTest::newRow("ours first") << false << false;
-    QTest::newRow("theirs pointed at our runtime directory") << true << true;
+    QTest::addColumn<bool>("planted");
+    QTest::addColumn<bool>("ourRuntime");
+    QTest::newRow("theirs first") << true << false << true;
+    QTest::newRow("ours first") << false << false << true;
+    QTest::newRow("ours first, we without a runtime directory") << false << false << false;
+    // They fill a shared temporary directory with what an old guard would have used, and point
+    // their environment at our runtime directory.
+    QTest::newRow("they planted locks where the environment points") << true << true << true;
+    QTest::newRow("they planted locks, we without a runtime directory") << true << true << false;
 }
 
-// Another user's copy of the same file never blocks ours, nor ours theirs.
+// Another user's copy of the same file never blocks ours, nor ours theirs; nothing they can
+// write decides where our lock is.
 void TestGuard::otherUser()
 {
     QFETCH(bool, theirsFirst);
-    QFETCH(bool, ourDir);
+    QFETCH(bool, planted);
+    QFETCH(bool, ourRuntime);
     const QString User = OtherUser();
     if (User.isEmpty())
         QSKIP("needs root to add a second user (useradd) and to run as it (setpriv)");
@@ -488,26 +932,41 @@ void TestGuard::otherUser()
     QVERIFY(Them);
     const uid_t TheirUid = Them->pw_uid;
     const gid_t TheirGid = Them->pw_gid;
+    const QByteArray TheirRuntime = Run() + "/user/" + QByteArray::number(TheirUid);
+    QCOMPARE(::mkdir(TheirRuntime.constData(), 0700), 0);
+    QCOMPARE(::chown(TheirRuntime.constData(), TheirUid, TheirGid), 0);
+    if (!ourRuntime)
+        QCOMPARE(::rmdir(Runtime().constData()), 0);
 
     // A shared temporary directory like /tmp, and the program where both may run it.
     QTemporaryDir Shared;
     QVERIFY(Shared.isValid());
-    QCOMPARE(::chmod(QFile::encodeName(Shared.path()).constData(), 01777), 0);
-    const QString Exe = Copy(Shared.filePath(QStringLiteral("bin")), QStringLiteral("stopwatch"));
-    QCOMPARE(::chmod(QFile::encodeName(Shared.filePath(QStringLiteral("bin"))).constData(), 0755),
-             0);
-    QCOMPARE(::chmod(QFile::encodeName(Exe).constData(), 0755), 0);
-
-    const QStringList TheirEnv = {QStringLiteral("TMPDIR=") + Shared.path(),
-                                  QStringLiteral("HOME=/"),
-                                  ourDir ? QStringLiteral("XDG_RUNTIME_DIR=") + FRuntime->path()
-                                         : QStringLiteral("XDG_RUNTIME_DIR")};
+    const QByteArray SharedDir = QFile::encodeName(Shared.path());
+    QVERIFY(Mode(SharedDir, 01777));
+    const QByteArray Exe = Copy(SharedDir + "/bin", "stopwatch");
+    QVERIFY(Mode(SharedDir + "/bin", 0755));
     const QStringList AsThem = {
         QStringLiteral("setpriv"), QStringLiteral("--reuid=") + QString::number(TheirUid),
         QStringLiteral("--regid=") + QString::number(TheirGid), QStringLiteral("--clear-groups")};
-    const QStringList OurEnv = ourDir ? QStringList()
-                                      : QStringList{QStringLiteral("TMPDIR=") + Shared.path(),
-                                                    QStringLiteral("XDG_RUNTIME_DIR")};
+    if (planted) {
+        // As them: the old fallback of our name, and a lock of theirs under our program's name.
+        const QString Script =
+            QStringLiteral("mkdir -m 700 \"$1/runtime-%1\" && touch "
+                           "\"$1/runtime-%1/stopwatch.lock\" \"$1/stopwatch.lock\"")
+                .arg(UserName(geteuid()));
+        QCOMPARE(QProcess::execute(AsThem.first(),
+                                   AsThem.mid(1) +
+                                       QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                   Script, QStringLiteral("sh"), Shared.path()}),
+                 0);
+    }
+    const QStringList TheirEnv = {QStringLiteral("TMPDIR=") + Shared.path(),
+                                  QStringLiteral("HOME=/"),
+                                  QStringLiteral("XDG_RUNTIME_DIR=") +
+                                      (planted ? QFile::decodeName(Runtime()) : Shared.path())};
+    // Ours pointed at what they planted.
+    const QStringList OurEnv = {QStringLiteral("TMPDIR=") + Shared.path(),
+                                QStringLiteral("XDG_RUNTIME_DIR=") + Shared.path()};
 
     if (theirsFirst) {
         QCOMPARE(Outcome(Start(Exe, TheirEnv, AsThem)), QStringLiteral("first"));
@@ -519,9 +978,9 @@ void TestGuard::otherUser()
     // Each user's guard still works for that user, in a directory of that user's own.
     QCOMPARE(Outcome(Start(Exe, TheirEnv, AsThem)), QStringLiteral("running"));
     QCOMPARE(Outcome(Start(Exe, OurEnv)), QStringLiteral("running"));
-    QVERIFY(OwnedPrivateDir(Shared.filePath(QStringLiteral("runtime-") + User), TheirUid));
+    QVERIFY(QFileInfo::exists(QFile::decodeName(TheirRuntime + "/stopwatch.lock")));
     QVERIFY(QFileInfo::exists(
-        Shared.filePath(QStringLiteral("runtime-") + User + QStringLiteral("/stopwatch.lock"))));
+        QFile::decodeName((ourRuntime ? Runtime() : Fallback()) + "/stopwatch.lock")));
 }
 
 QTEST_GUILESS_MAIN(TestGuard)

@@ -379,15 +379,21 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     if (Key == 0)
         return true;
     if (Press->key() == Qt::Key_Return || Press->key() == Qt::Key_Enter) {
-        // Enter is a new line in the log; elsewhere it clicks the focused push button, or else
-        // the default one, as in a dialog.
+        // Enter is a new line in the log. Elsewhere, as in a dialog, Enter alone clicks the
+        // focused push button, or else the default one while it is shown; with Shift, Ctrl or
+        // Alt it clicks nothing (a push button would click itself on any Enter).
         QWidget *Focus = QApplication::focusWidget();
         if (Focus == Memo1)
             return false;
-        if (auto *Button = qobject_cast<QPushButton *>(Focus))
-            Button->click();
-        else
-            BitBtn1->click();
+        const Qt::KeyboardModifiers Held =
+            Press->modifiers() &
+            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (Held == Qt::NoModifier) {
+            if (auto *Button = qobject_cast<QPushButton *>(Focus))
+                Button->click();
+            else if (BitBtn1->isVisible())
+                BitBtn1->click();
+        }
         return true;
     }
     return false;

@@ -236,7 +236,11 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     LabelTime = new QLabel(Text(Texts::LabelTime), Panel1);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
     LabelTime->setFixedHeight(16);
-    LabelTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its text, on one line; a text wider than the strip neither widens the window nor
+    // wraps: the label shrinks to the strip and its right-aligned text is cut at the left.
+    LabelTime->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    LabelTime->setMinimumWidth(1);
+    LabelTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Only the clock text is laid out: it keeps to the right edge and grows to the left.
     auto *StripLayout = new QHBoxLayout(Panel1);
     StripLayout->setContentsMargins(0, 0, 0, 0);

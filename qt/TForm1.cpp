@@ -236,7 +236,11 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     LabelTime = new QLabel(Text(Texts::LabelTime), Panel1);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
     LabelTime->setFixedHeight(16);
-    LabelTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its text, on one line; a text wider than the strip neither widens the window nor
+    // wraps: the label shrinks to the strip and its right-aligned text is cut at the left.
+    LabelTime->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    LabelTime->setMinimumWidth(1);
+    LabelTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Only the clock text is laid out: it keeps to the right edge and grows to the left.
     auto *StripLayout = new QHBoxLayout(Panel1);
     StripLayout->setContentsMargins(0, 0, 0, 0);
@@ -379,15 +383,21 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     if (Key == 0)
         return true;
     if (Press->key() == Qt::Key_Return || Press->key() == Qt::Key_Enter) {
-        // Enter is a new line in the log; elsewhere it clicks the focused push button, or else
-        // the default one, as in a dialog.
+        // Enter is a new line in the log. Elsewhere, as in a dialog, Enter alone clicks the
+        // focused push button, or else the default one while it is shown; with Shift, Ctrl or
+        // Alt it clicks nothing (a push button would click itself on any Enter).
         QWidget *Focus = QApplication::focusWidget();
         if (Focus == Memo1)
             return false;
-        if (auto *Button = qobject_cast<QPushButton *>(Focus))
-            Button->click();
-        else
-            BitBtn1->click();
+        const Qt::KeyboardModifiers Held =
+            Press->modifiers() &
+            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (Held == Qt::NoModifier) {
+            if (auto *Button = qobject_cast<QPushButton *>(Focus))
+                Button->click();
+            else if (BitBtn1->isVisible())
+                BitBtn1->click();
+        }
         return true;
     }
     return false;

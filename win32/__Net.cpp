@@ -32,15 +32,35 @@ LRESULT CALLBACK RaiseBox(int Code, WPARAM W, LPARAM L)
     return CallNextHookEx(nullptr, Code, W, L);
 }
 
+// The name in capitals.
+std::wstring FoldedName(const std::wstring &Name)
+{
+    // The invariant locale, so that the fold is the same whatever the user's language (no
+    // Turkish dotless i).
+    const int Length =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Name.c_str(),
+                      static_cast<int>(Name.size()), nullptr, 0, nullptr, nullptr, 0);
+    if (Length <= 0)
+        return Name;
+    std::wstring Folded(static_cast<std::size_t>(Length), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Name.c_str(),
+                      static_cast<int>(Name.size()), Folded.data(), Length, nullptr, nullptr,
+                      0) != Length)
+        return Name;
+    return Folded;
+}
+
 } // namespace
 
 TInstanceCheck TakeInstance(const std::wstring &Name, HANDLE &Handle)
 {
     Handle = nullptr;
-    // The wide call: the ANSI one spells every letter its code page lacks as '?', so that two
-    // such names would become one object and block each other.
-    HANDLE Mapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 32, Name.c_str());
+    // Windows' file names ignore letter case, so STOPWATCH.EXE is the same program as
+    // stopwatch.exe: the object is named after the folded name. The wide call: the ANSI one
+    // spells every letter its code page lacks as '?', so that two such names would become one
+    // object and block each other.
+    HANDLE Mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 32,
+                                        FoldedName(Name).c_str());
     if (!Mapping)
         return TInstanceCheck::Failed;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {

@@ -9,9 +9,10 @@
 // or failure is shown in a message box when ShowMessages is set.
 bool IsFirstInstance(bool ShowMessages);
 
-// Creates the guard's named object. The first copy gets its handle in Handle, to hold until
-// the process ends; a refused or failed call leaves Handle null and holds nothing, so that a
-// copy whose refusal is still on the screen does not keep the object alive.
+// Creates the guard's named object, whatever the letter case of Name, as Windows' file names
+// ignore it. The first copy gets its handle in Handle, to hold until the process ends; a
+// refused or failed call leaves Handle null and holds nothing, so that a copy whose refusal is
+// still on the screen does not keep the object alive.
 TInstanceCheck TakeInstance(const std::wstring &Name, HANDLE &Handle);
 
 // The full path of the running executable.

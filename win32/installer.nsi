@@ -1,7 +1,7 @@
 ; The Windows installer: the 64-bit program on 64-bit Windows, the 32-bit one otherwise, into
-; Program Files, with a Start-menu shortcut and an entry in Apps & features. /S installs and
-; uninstalls silently. makensis -DVERSION=... -DWIN32_EXE=... -DWIN64_EXE=... -DLICENSE=...
-; -DREADME=... -DOUTFILE=...; -DAMD64 makes a 64-bit installer of the same script.
+; Program Files\Stopwatch, with a Start-menu shortcut and an entry in Apps & features. /S
+; installs and uninstalls silently. makensis -DVERSION=... -DWIN32_EXE=... -DWIN64_EXE=...
+; -DLICENSE=... -DREADME=... -DOUTFILE=...; -DAMD64 makes a 64-bit installer of the same script.
 Unicode true
 !ifdef AMD64
 Target amd64-unicode
@@ -11,6 +11,12 @@ Target amd64-unicode
 !include x64.nsh
 
 !define APP "Секундомер"
+; The folder's name is ASCII: Wine stores a shortcut's target in the system code page, and one
+; that cannot spell it leaves the shortcut pointing nowhere. Earlier installers used
+; "Секундомер"; -DFOLDER=... makes one like them, for the test of an update.
+!ifndef FOLDER
+!define FOLDER "Stopwatch"
+!endif
 !define UNINST "Software\Microsoft\Windows\CurrentVersion\Uninstall\Stopwatch"
 
 Name "${APP}"
@@ -18,7 +24,7 @@ Caption "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
-InstallDir "$PROGRAMFILES\${APP}"
+InstallDir "$PROGRAMFILES\${FOLDER}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\Russian.nlf"
@@ -39,14 +45,27 @@ Function .onInit
     ${If} ${RunningX64}
         SetRegView 64
         ; Unless /D= chose another folder.
-        ${If} $INSTDIR == "$PROGRAMFILES\${APP}"
-            StrCpy $INSTDIR "$PROGRAMFILES64\${APP}"
+        ${If} $INSTDIR == "$PROGRAMFILES\${FOLDER}"
+            StrCpy $INSTDIR "$PROGRAMFILES64\${FOLDER}"
         ${EndIf}
     ${EndIf}
 FunctionEnd
 
 Section
     SetShellVarContext all
+    ; An update over an install in another folder, such as the old "Секундомер": its program and
+    ; uninstaller go, so that one program remains; the shortcut and the uninstall entry, of the
+    ; same names, are written anew below. Only the files an installer of ours put there.
+    ReadRegStr $0 HKLM "${UNINST}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+    ${AndIf} ${FileExists} "$0\uninstall.exe"
+        Delete "$0\stopwatch.exe"
+        Delete "$0\LICENSE.txt"
+        Delete "$0\README.txt"
+        Delete "$0\uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     SetOutPath "$INSTDIR"
     ${If} ${RunningX64}
         File "/oname=stopwatch.exe" "${WIN64_EXE}"

@@ -163,6 +163,28 @@ private slots:
         QCOMPARE(Sw.Process->state(), QProcess::Running);
     }
 
+    // Idle, Enter answers as a dialog's default button: alone, and only while "Старт" is shown.
+    // Shift, Ctrl or Alt with it, or the "Настройка" page in front, start nothing; had one of
+    // them started a run, each later key would have taken a lap.
+    void enterStartsOnlyAlone()
+    {
+        for (const char *Key : {"shift+Return", "ctrl+Return", "alt+Return"})
+            QVERIFY(X->Key(QString::fromLatin1(Key))); // on the focused "Старт"
+        QVERIFY(X->Key(QStringLiteral("ctrl+Tab")));   // the "Настройка" page
+        QVERIFY(X->Key(QStringLiteral("Return")));
+        // Back to "Работа" by its tab, at the window's top left; the focus stays where it was.
+        QVERIFY(X->Click(Sw.Window, 20, 10));
+        QVERIFY(X->Key(QStringLiteral("Return")));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(), 5000);
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QTRY_COMPARE_WITH_TIMEOUT(IconName(), IdleTitle(), 5000);
+
+        TLog Log;
+        QString Why;
+        QVERIFY2(ParseLog(CopyLog(), Log, Why), qPrintable(Why));
+        QCOMPARE(Log.Laps.size(), 0);
+    }
+
     void logAgreesWithBootClock()
     {
         // Before and after each key, on the clock the program counts on.

@@ -86,6 +86,8 @@ private slots:
     void cleanup();
     void keyPreview_data();
     void keyPreview();
+    void enterAsDefaultButton_data();
+    void enterAsDefaultButton();
     void keyStorm();
     void logEditableWhileIdle();
     void taskbarTexts();
@@ -232,6 +234,87 @@ void TestStopwatchWindow::keyPreview()
     QCOMPARE(QApplication::focusWidget(), Focus);
 }
 
+void TestStopwatchWindow::enterAsDefaultButton_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("outcome");
+    struct TRow {
+        const char *Name;
+        int Page;
+        const char *Focus;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        const char *Outcome;
+    };
+    const Qt::KeyboardModifiers None, Shift = Qt::ShiftModifier, Ctrl = Qt::ControlModifier,
+                                      Alt = Qt::AltModifier, Keypad = Qt::KeypadModifier;
+    const TRow Rows[] = {
+        {"return on the start button", 0, "BitBtn1", Qt::Key_Return, None, "start"},
+        {"return on the stop button", 0, "BitBtn2", Qt::Key_Return, None, "stop"},
+        {"keypad enter on the stop button", 0, "BitBtn2", Qt::Key_Enter, Keypad, "stop"},
+        {"return on the lap button, idle", 0, "BitBtn3", Qt::Key_Return, None, "none"},
+        {"return on the check box", 0, "CheckBox1", Qt::Key_Return, None, "start"},
+        {"keypad enter on the tabs", 0, "qt_tabwidget_tabbar", Qt::Key_Enter, Keypad, "start"},
+        // The start button is hidden on the other page: nothing starts unseen.
+        {"return on the tabs, other page", 1, "qt_tabwidget_tabbar", Qt::Key_Return, None, "none"},
+        {"return on the check box, other page", 1, "CheckBox1", Qt::Key_Return, None, "none"},
+        // A modifier held: no button answers, not even the focused default one.
+        {"shift+return on the start button", 0, "BitBtn1", Qt::Key_Return, Shift, "none"},
+        {"ctrl+return on the start button", 0, "BitBtn1", Qt::Key_Return, Ctrl, "none"},
+        {"alt+return on the stop button", 0, "BitBtn2", Qt::Key_Return, Alt, "none"},
+        {"ctrl+enter on the check box", 0, "CheckBox1", Qt::Key_Enter, Ctrl | Keypad, "none"},
+        {"shift+return on the tabs", 0, "qt_tabwidget_tabbar", Qt::Key_Return, Shift, "none"},
+        // In the log Enter is the log's, a new line, with or without a modifier.
+        {"return in the log", 0, "Memo1", Qt::Key_Return, None, "new line"},
+        {"shift+return in the log", 0, "Memo1", Qt::Key_Return, Shift, "new line"},
+        {"ctrl+return in the log", 0, "Memo1", Qt::Key_Return, Ctrl, "log"},
+    };
+    for (const TRow &Row : Rows)
+        QTest::newRow(Row.Name) << Row.Page << Row.Focus << Row.Key << int(Row.Mods.toInt())
+                                << Row.Outcome;
+}
+
+// Idle, Enter answers as a dialog's default button does.
+void TestStopwatchWindow::enterAsDefaultButton()
+{
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, outcome);
+    F->TN1->setCurrentIndex(page);
+    auto *Focus = F->findChild<QWidget *>(focus);
+    QVERIFY(Focus);
+    Focus->setFocus();
+    QCOMPARE(QApplication::focusWidget(), Focus);
+    QCOMPARE(F->BitBtn1->isVisible(), page == 0);
+    TKeySpy Spy;
+    Focus->installEventFilter(&Spy);
+    const QString Before = F->Memo1->toPlainText();
+
+    QTest::simulateEvent(Focus, true, key, Qt::KeyboardModifiers(mods), QString(), false);
+    QTest::simulateEvent(Focus, false, key, Qt::KeyboardModifiers(mods), QString(), false);
+
+    // Only the log sees the key; no control acts on it by itself.
+    const bool ToLog = outcome == QLatin1String("new line") || outcome == QLatin1String("log");
+    QCOMPARE(Spy.Presses, ToLog ? 1 : 0);
+    QCOMPARE(F->Stopwatch.IsRunning, outcome == QLatin1String("start"));
+    const QString After = F->Memo1->toPlainText();
+    if (outcome == QLatin1String("start"))
+        QCOMPARE(F->Memo1->blockCount(), 2);
+    else if (outcome == QLatin1String("stop"))
+        QCOMPARE(After, Before + QLatin1Char('\n') + LineAt(F->Memo1, F->Memo1->blockCount() - 2) +
+                            QLatin1Char('\n') + Separator);
+    else if (outcome == QLatin1String("new line"))
+        QCOMPARE(After.size(), Before.size() + 1);
+    else
+        QCOMPARE(After, Before);
+    QCOMPARE(F->TN1->currentIndex(), page);
+}
+
 // Thousands of real key events, pressed and released, held and repeated, to whatever control
 // has the focus: while running none gets past the preview, and every key does what it should.
 void TestStopwatchWindow::keyStorm()
@@ -350,6 +433,7 @@ void TestStopwatchWindow::keyStorm()
             }
             const bool WasRunning = F->Stopwatch.IsRunning;
             const int Before = F->Memo1->blockCount();
+            const bool StartShown = F->BitBtn1->isVisible();
             QTest::simulateEvent(Focus, true, Key, Mod, Text, P > 0);
             if (WasRunning) {
                 ++RunningKeys;
@@ -370,11 +454,15 @@ void TestStopwatchWindow::keyStorm()
                 ++IdleKeys;
                 if (Key == Qt::Key_F5)
                     QVERIFY(F->Stopwatch.IsRunning);
-                // Enter clicks the focused button, or the start button, except in the log.
+                // Enter alone clicks the focused button, or the start button while it is shown,
+                // except in the log; with Shift, Ctrl or Alt nothing.
                 if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-                    if (Focus == F->BitBtn2)
+                    const bool Alone =
+                        !(Mod & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+                    if (Alone && Focus == F->BitBtn2)
                         QCOMPARE(F->Memo1->blockCount(), Before + 2);
-                    else if (Focus != F->Memo1 && Focus != F->BitBtn3)
+                    else if (Alone && Focus != F->Memo1 && Focus != F->BitBtn3 &&
+                             (Focus == F->BitBtn1 || StartShown))
                         QVERIFY(F->Stopwatch.IsRunning);
                     else
                         QVERIFY(!F->Stopwatch.IsRunning);

@@ -10,9 +10,28 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 #include "qt/AppTitle.h"
 #include "qt/TForm1.h"
+#include "tests/core/FakeClocks.h"
+
+namespace
+{
+
+// Regional formats as long or short as a test likes.
+class TFixedRegionalText : public TRegionalText
+{
+public:
+    TFixedRegionalText(const char *Date, const char *Time) : FDate(Date), FTime(Time) {}
+    std::string DateText(TDateTime) const override { return FDate; }
+    std::string TimeText(TDateTime) const override { return FTime; }
+
+private:
+    std::string FDate, FTime;
+};
+
+} // namespace
 
 // The window as built, drawn offscreen at 96 dpi.
 class TestWindow : public QObject
@@ -26,6 +45,8 @@ private slots:
     void controlTree();
     void geometry_data();
     void geometry();
+    void clockText_data();
+    void clockText();
     void looks_data();
     void looks();
     void pictures();
@@ -37,6 +58,9 @@ private slots:
 
 private:
     TForm1 *F = nullptr;
+    // For a window made with regional formats of a test's own.
+    TFakeClocks Clocks;
+    std::unique_ptr<TFixedRegionalText> Regional;
 };
 
 void TestWindow::init()
@@ -127,6 +151,67 @@ void TestWindow::geometry()
     QCOMPARE(Clock.top(), 2);
     QCOMPARE(Clock.height(), 16);
     QCOMPARE(Clock.width(), F->LabelTime->sizeHint().width());
+}
+
+void TestWindow::clockText_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<int>("width");
+    // 295 is as narrow as the window goes.
+    QTest::newRow("short, as designed") << "18.12.2026"
+                                        << "21:11:07" << 299;
+    QTest::newRow("long, as designed") << "Wednesday, September 30, 2026"
+                                       << "11:59:59 PM" << 299;
+    QTest::newRow("long, narrowest window") << "Wednesday, September 30, 2026"
+                                            << "11:59:59 PM" << 295;
+    QTest::newRow("wider than the strip")
+        << "Mittwoch, der dreißigste Tag des Monats September im Jahre des Herrn 2026"
+        << "23 Uhr 59 Minuten 59 Sekunden" << 299;
+    QTest::newRow("wider than the strip, enlarged")
+        << "Mittwoch, der dreißigste Tag des Monats September im Jahre des Herrn 2026"
+        << "23 Uhr 59 Minuten 59 Sekunden" << 480;
+    QTest::newRow("short, enlarged") << "2026-12-18"
+                                     << "21:11:07" << 640;
+}
+
+// The status clock keeps to one line at the strip's right edge, as wide as its text, for any
+// regional format; wider than the strip, it is cut at the left and the window keeps its width.
+void TestWindow::clockText()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(int, width);
+    delete F;
+    Regional = std::make_unique<TFixedRegionalText>(date.toStdString().c_str(),
+                                                    time.toStdString().c_str());
+    F = new TForm1(Clocks, *Regional);
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F));
+    F->Stopwatch.Timer1Timer();
+    const QString Text = date + QLatin1Char(' ') + time;
+    QCOMPARE(F->LabelTime->text(), Text);
+    F->resize(width, 174);
+    // The new text's layout request is handled, and the window keeps the width it was given.
+    QCoreApplication::sendPostedEvents();
+    QTRY_COMPARE(F->width(), width);
+    QCOMPARE(F->minimumSizeHint().width(), 295);
+    QTRY_COMPARE(F->LabelTime->geometry().right(), F->Panel1->width() - 3);
+    const QRect Clock = F->LabelTime->geometry();
+    QCOMPARE(Clock.top(), 2);
+    QCOMPARE(Clock.height(), 16);
+    QVERIFY(!F->LabelTime->wordWrap());
+    QVERIFY(F->LabelTime->alignment() & Qt::AlignRight);
+    const int TextWidth = F->LabelTime->fontMetrics().horizontalAdvance(Text);
+    const int Strip = F->Panel1->contentsRect().width();
+    QCOMPARE(Clock.width(), std::min(TextWidth, Strip));
+    // Its right end shows: dark pixels within the last few columns of the strip.
+    const QImage Shot = F->Panel1->grab().toImage();
+    bool Ink = false;
+    for (int X = Clock.right() - 6; X <= Clock.right() && !Ink; ++X)
+        for (int Y = Clock.top(); Y <= Clock.bottom() && !Ink; ++Y)
+            Ink = qGray(Shot.pixel(X, Y)) < 96;
+    QVERIFY2(Ink, "the end of the clock text is not shown");
 }
 
 void TestWindow::looks_data()

@@ -130,10 +130,13 @@ QProcess *TWine::Launch(TXSession &X, const QString &Arch, const QString &Progra
     return X.Launch(QStringLiteral("env"), Command(Arch, Program, Args, Locale));
 }
 
-TRun TWine::Run(const QString &Arch, const QString &Program, const QStringList &Args,
-                int TimeoutMs) const
+TRun TWine::Run(const QString &Arch, const QString &Program, const QStringList &Args, int TimeoutMs,
+                const QString &Locale) const
 {
-    return RunTool(Loader(Arch), QStringList{Program} + Args, TimeoutMs, Environment());
+    QProcessEnvironment Env = Environment();
+    if (!Locale.isEmpty())
+        Env.insert(QStringLiteral("LC_ALL"), Locale);
+    return RunTool(Loader(Arch), QStringList{Program} + Args, TimeoutMs, Env);
 }
 
 void TWine::WaitIdle(int TimeoutMs) const

@@ -44,9 +44,10 @@ public:
     QProcess *Launch(TXSession &X, const QString &Arch, const QString &Program,
                      const QStringList &Args = {},
                      const QString &Locale = QStringLiteral("ru_RU.UTF-8")) const;
-    // Runs a program to its end (installers, reg), off any display.
+    // Runs a program to its end (installers, reg), off any display; with LC_ALL set to Locale
+    // unless it is empty.
     TRun Run(const QString &Arch, const QString &Program, const QStringList &Args,
-             int TimeoutMs = 120000) const;
+             int TimeoutMs = 120000, const QString &Locale = QString()) const;
     // Waits until every process of the prefix has ended.
     void WaitIdle(int TimeoutMs = 30000) const;
 

@@ -1,6 +1,8 @@
 // The Windows edition's single-instance guard under Wine: a second copy is refused with a box
-// above the first copy's window, names Windows' ANSI code page cannot spell are told apart, a
-// refusal on the screen holds nothing, and a start after a killed copy succeeds.
+// above the first copy's window, also when its file name is spelt in other letter case, names
+// Windows' ANSI code page cannot spell are told apart, a refusal on the screen holds nothing,
+// and a start after a killed copy succeeds.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -86,7 +88,8 @@ class TestWin32Instance : public QObject
 
     // The box's text as a user reads it, through OCR of its picture, enlarged three times: Wine's
     // box reads surely so, where a larger picture of the screen lost the case of a letter.
-    QString ReadOffScreen(const QString &Window, QString &Why) const
+    QString ReadOffScreen(const QString &Window, QString &Why,
+                          const QString &Languages = QStringLiteral("rus+eng")) const
     {
         const QString Shot = Work.filePath(QStringLiteral("box-%1.png").arg(Window));
         const TRun Grab = X->Run(QStringLiteral("import"),
@@ -96,9 +99,9 @@ class TestWin32Instance : public QObject
             Why = Grab.Why;
             return QString();
         }
-        const TRun Ocr = X->Run(
-            QStringLiteral("tesseract"),
-            {Shot, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng")}, 60000);
+        const TRun Ocr =
+            X->Run(QStringLiteral("tesseract"),
+                   {Shot, QStringLiteral("-"), QStringLiteral("-l"), Languages}, 60000);
         if (!Ocr.Ok)
             Why = Ocr.Why;
         return QString::fromUtf8(Ocr.Out);
@@ -182,6 +185,40 @@ private slots:
         QVERIFY(Dismiss(Second, Box));
         QCOMPARE(First.Process->state(), QProcess::Running);
         QVERIFY(X->Geometry(First.Window).isValid());
+        QVERIFY(Close(First));
+    }
+
+    // Windows' file names ignore letter case: STOPWATCH.EXE, started by a shortcut or a script
+    // that spells it so, is the program that runs as stopwatch.exe. The box spells it as started.
+    void letterCaseIsOneCopy_data() { ArchTable(); }
+    void letterCaseIsOneCopy()
+    {
+        QString Exe, Why;
+        if (!Prepare(Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        QVERIFY(QDir().mkpath(Work.filePath(Arch)));
+        const QString Upper = CopyAs(Exe, Arch + QStringLiteral("/STOPWATCH.EXE"));
+        QVERIFY(!Upper.isEmpty());
+        TStopwatch First;
+        QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
+        QProcess *Second = Launch(Upper);
+        QVERIFY(Second);
+        const QString Box = RefusalBox(Second, QStringLiteral("STOPWATCH"));
+        QVERIFY2(!Box.isEmpty(), "no box captioned \"STOPWATCH\", or more than the box");
+        // Capital Latin letters read as their Cyrillic twins where Russian is allowed: the
+        // message in Russian, the name in English.
+        const QString Read = ReadOffScreen(Box, Why);
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        QVERIFY2(Read.simplified().startsWith(QStringLiteral("Одна копия приложения : \"")) &&
+                     Read.simplified().contains(QStringLiteral("\" - уже работает")),
+                 qPrintable(Read));
+        // The recogniser splits a word of capitals now and then.
+        QString Name = ReadOffScreen(Box, Why, QStringLiteral("eng"));
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        QVERIFY2(Name.remove(QLatin1Char(' ')).contains(QStringLiteral("\"STOPWATCH.EXE\"")),
+                 qPrintable(Name));
+        QVERIFY(Dismiss(Second, Box));
+        QCOMPARE(First.Process->state(), QProcess::Running);
         QVERIFY(Close(First));
     }
 

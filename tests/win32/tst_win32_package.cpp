@@ -1,6 +1,7 @@
 // The Windows packages: the two programs stand alone and are small, the zips hold what they
-// should, and the installer installs silently under Wine, with its shortcut and its uninstall
-// entry, the installed program starts, and the silent uninstall takes it all away again.
+// should, and the installer installs silently under Wine, whatever the system code page, with
+// its shortcut and its uninstall entry, also over an earlier release in another folder, the
+// program starts through its shortcut, and the silent uninstall takes it all away again.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,30 @@ class TestWin32Package : public QObject
     Q_OBJECT
 
     QTemporaryDir Work;
+
+    // Builds the installer script into Out: 64-bit with Amd64, into Program Files\Folder unless
+    // Folder is empty.
+    bool MakeInstaller(const QString &Out, bool Amd64, const QString &Folder = QString()) const
+    {
+        QStringList Args{QStringLiteral("-V2"),
+                         QStringLiteral("-INPUTCHARSET"),
+                         QStringLiteral("UTF8"),
+                         QStringLiteral("-DVERSION=") + Version,
+                         QStringLiteral("-DWIN32_EXE=" STOPWATCH_WIN32_EXE),
+                         QStringLiteral("-DWIN64_EXE=" STOPWATCH_WIN64_EXE),
+                         QStringLiteral("-DLICENSE=" STOPWATCH_SOURCE_DIR "/LICENSE"),
+                         QStringLiteral("-DREADME=" STOPWATCH_SOURCE_DIR "/win32/README.txt"),
+                         QStringLiteral("-DOUTFILE=") + Out};
+        if (Amd64)
+            Args << QStringLiteral("-DAMD64");
+        if (!Folder.isEmpty())
+            Args << QStringLiteral("-DFOLDER=") + Folder;
+        Args << QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/installer.nsi");
+        const TRun Make = RunTool(QStringLiteral("makensis"), Args, 120000);
+        if (!Make.Ok)
+            qWarning("%s", qPrintable(Make.Why + QString::fromUtf8(Make.Out)));
+        return Make.Ok;
+    }
 
 private slots:
     void initTestCase() { QVERIFY(Work.isValid()); }
@@ -146,18 +171,29 @@ private slots:
     }
 
     // The shipped installer is 32-bit, so that it runs on every Windows; the same script is
-    // also built as a 64-bit installer, which runs where 32-bit programs cannot.
+    // also built as a 64-bit installer, which runs where 32-bit programs cannot. Between them
+    // they install under a system code page that spells no Cyrillic (English) and one that
+    // does, fresh and as an update over a release that installed into a folder of Cyrillic name.
     void installer_data()
     {
         QTest::addColumn<QString>("Loader");
         QTest::addColumn<bool>("Shipped");
-        QTest::newRow("shipped setup.exe") << QStringLiteral("win32") << true;
-        QTest::newRow("64-bit build of the script") << QStringLiteral("win64") << false;
+        QTest::addColumn<QString>("Locale");
+        QTest::addColumn<bool>("Update");
+        const QString English = QStringLiteral("en_US.UTF-8");
+        const QString Russian = QStringLiteral("ru_RU.UTF-8");
+        QTest::newRow("shipped setup.exe over the old folder, English code page")
+            << QStringLiteral("win32") << true << English << true;
+        QTest::newRow("64-bit build of the script, Russian code page")
+            << QStringLiteral("win64") << false << Russian << false;
     }
     void installer()
     {
         QFETCH(QString, Loader);
         QFETCH(bool, Shipped);
+        QFETCH(QString, Locale);
+        QFETCH(bool, Update);
+        const bool Amd64 = Loader == QStringLiteral("win64");
         QString Setup = QStringLiteral(STOPWATCH_DIST_DIR "/stopwatch-%1-setup.exe").arg(Version);
         if (Shipped) {
             QVERIFY2(QFileInfo::exists(Setup), qPrintable(Setup));
@@ -166,36 +202,41 @@ private slots:
                      qPrintable(Kind.Text()));
         } else {
             Setup = Work.filePath(QStringLiteral("setup64.exe"));
-            const TRun Make = RunTool(
-                QStringLiteral("makensis"),
-                {QStringLiteral("-V2"), QStringLiteral("-INPUTCHARSET"), QStringLiteral("UTF8"),
-                 QStringLiteral("-DAMD64"), QStringLiteral("-DVERSION=") + Version,
-                 QStringLiteral("-DWIN32_EXE=" STOPWATCH_WIN32_EXE),
-                 QStringLiteral("-DWIN64_EXE=" STOPWATCH_WIN64_EXE),
-                 QStringLiteral("-DLICENSE=" STOPWATCH_SOURCE_DIR "/LICENSE"),
-                 QStringLiteral("-DREADME=" STOPWATCH_SOURCE_DIR "/win32/README.txt"),
-                 QStringLiteral("-DOUTFILE=") + Setup,
-                 QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/installer.nsi")},
-                120000);
-            QVERIFY2(Make.Ok, qPrintable(Make.Why + QString::fromUtf8(Make.Out)));
+            QVERIFY(MakeInstaller(Setup, Amd64));
         }
+        // The earlier release's layout: everything in "Program Files\Секундомер".
+        const QString Earlier = Work.filePath(QStringLiteral("earlier-%1.exe").arg(Loader));
+        if (Update)
+            QVERIFY(MakeInstaller(Earlier, Amd64, QStringLiteral("Секундомер")));
         if (const QString Why = TWine::CannotRun(Loader); !Why.isEmpty())
             QSKIP(qPrintable(Why));
 
         TWine Wine;
         QVERIFY2(Wine.Make(), qPrintable(Wine.Why()));
-        const TRun Install = Wine.Run(Loader, Setup, {QStringLiteral("/S")});
+        const QString OldFolder = Wine.DriveC() + QStringLiteral("/Program Files/Секундомер");
+        if (Update) {
+            const TRun Old = Wine.Run(Loader, Earlier, {QStringLiteral("/S")}, 120000, Locale);
+            QVERIFY2(Old.Ok, qPrintable(Old.Why));
+            Wine.WaitIdle();
+            QVERIFY(QFileInfo::exists(OldFolder + QStringLiteral("/stopwatch.exe")));
+        }
+        const TRun Install = Wine.Run(Loader, Setup, {QStringLiteral("/S")}, 120000, Locale);
         QVERIFY2(Install.Ok, qPrintable(Install.Why));
         Wine.WaitIdle();
 
-        // On 64-bit Windows the 64-bit program, in the 64-bit Program Files.
-        const QString Folder = Wine.DriveC() + QStringLiteral("/Program Files/Секундомер");
+        // On 64-bit Windows the 64-bit program, in the 64-bit Program Files, in a folder of
+        // ASCII name; the earlier release's folder is gone with all it held.
+        const QString Folder = Wine.DriveC() + QStringLiteral("/Program Files/Stopwatch");
         const QString Installed = Folder + QStringLiteral("/stopwatch.exe");
         QCOMPARE(Digest(Installed), Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+        QVERIFY2(!QFileInfo::exists(OldFolder), qPrintable(QDir(OldFolder).entryList().join(' ')));
+        // The shortcut and the uninstall entry keep the program's Russian name.
         const QString Shortcut =
             Wine.DriveC() +
             QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs/Секундомер.lnk");
         QVERIFY2(QFileInfo::exists(Shortcut), qPrintable(Shortcut));
+        QCOMPARE(QDir(QFileInfo(Shortcut).path()).entryList({QStringLiteral("*.lnk")}),
+                 QStringList{QStringLiteral("Секундомер.lnk")});
         // The uninstall entry, in the 64-bit view of the registry.
         const auto Query = [&](const QString &Value) {
             return Wine.Run(QStringLiteral("win64"), QStringLiteral("reg"),
@@ -207,25 +248,49 @@ private slots:
         QVERIFY2(Quiet.Text().contains(QStringLiteral("uninstall.exe\" /S")),
                  qPrintable(Quiet.Text()));
         QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+        QVERIFY(Query(QStringLiteral("InstallLocation"))
+                    .Text()
+                    .contains(QStringLiteral("C:\\Program Files\\Stopwatch")));
+        // reg prints in the console's code page: the Russian name is read from an export.
+        const QString Export = Wine.DriveC() + QStringLiteral("/uninstall.reg");
+        const TRun Exported =
+            Wine.Run(QStringLiteral("win64"), QStringLiteral("reg"),
+                     {QStringLiteral("export"), UninstallKey, QStringLiteral("C:\\uninstall.reg"),
+                      QStringLiteral("/y"), QStringLiteral("/reg:64")});
+        QVERIFY2(Exported.Ok, qPrintable(Exported.Why));
+        QFile Entry(Export);
+        QVERIFY2(Entry.open(QIODevice::ReadOnly), qPrintable(Export));
+        const QByteArray Bytes = Entry.readAll();
+        const QString Text = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(Bytes.constData()), Bytes.size() / 2);
+        QVERIFY2(Text.contains(QStringLiteral("\"DisplayName\"=\"Секундомер\"")), qPrintable(Text));
 
-        // The installed program starts.
+        // The program starts through its shortcut, as from the Start menu.
         {
             TXSession X;
             QVERIFY2(X.Start(), qPrintable(X.Why()));
-            QProcess *Copy = Wine.Launch(X, QStringLiteral("win64"), Installed);
-            QVERIFY(Copy);
-            const QString Window = X.WaitForWindow(
-                Copy->processId(), QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
-            QVERIFY2(!Window.isEmpty(), "the installed program showed no window");
+            QVERIFY(Wine.Launch(X, QStringLiteral("win64"), QStringLiteral("start"),
+                                {QStringLiteral("/unix"), Shortcut}, Locale));
+            const QString Title = QStringLiteral("^") + Caption() + QStringLiteral("$");
+            const auto Shown = [&] {
+                return X
+                    .Run(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), Title})
+                    .Text();
+            };
+            QString Window;
+            QVERIFY2(QTest::qWaitFor([&] { return !(Window = Shown()).isEmpty(); }, 60000),
+                     "the shortcut started no program");
             QVERIFY(CloseByWindowManager(X, Window));
-            QTRY_COMPARE_WITH_TIMEOUT(Copy->state(), QProcess::NotRunning, 10000);
-            QCOMPARE(Copy->exitCode(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(Shown().isEmpty(), 10000);
+            Wine.WaitIdle();
         }
 
         // The silent uninstall returns at once and finishes from a copy of itself.
         const TRun Remove =
             Wine.Run(QStringLiteral("win64"), Folder + QStringLiteral("/uninstall.exe"),
-                     {QStringLiteral("/S")});
+                     {QStringLiteral("/S")}, 120000, Locale);
         QVERIFY2(Remove.Ok, qPrintable(Remove.Why));
         Wine.WaitIdle();
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(Folder), 20000);

@@ -1,5 +1,6 @@
 // The guard's named object under Wine: each name its own object, whatever the ANSI code page
-// can spell, and a refused start holds nothing.
+// can spell, names that differ only in letter case one object, and a refused start holds
+// nothing.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest/doctest.h>
 
@@ -38,6 +39,32 @@ TEST_CASE("names no single-byte code page spells are still told apart")
         THeld Second;
         CHECK(TakeInstance(A, Second.Handle) == TInstanceCheck::AlreadyRunning);
         CHECK(Second.Handle == nullptr);
+    }
+}
+
+TEST_CASE("names that differ only in letter case are one program, as Windows' file names are")
+{
+    struct TRow {
+        const wchar_t *Running, *Started;
+        TInstanceCheck Check;
+    };
+    const TRow Rows[] = {
+        {L"stopwatch", L"STOPWATCH", TInstanceCheck::AlreadyRunning},
+        {L"STOPWATCH", L"stopwatch", TInstanceCheck::AlreadyRunning},
+        {L"stopwatch", L"StopWatch", TInstanceCheck::AlreadyRunning},
+        {L"секундомер", L"СЕКУНДОМЕР", TInstanceCheck::AlreadyRunning},
+        {L"Ёлка", L"ёЛКА", TInstanceCheck::AlreadyRunning},
+        // Different letters stay apart.
+        {L"stopwatch", L"stopwatch2", TInstanceCheck::First},
+        {L"стоп", L"CTOП", TInstanceCheck::First}, // Latin C, T, O
+    };
+    for (std::size_t I = 0; I < std::size(Rows); ++I) {
+        const TRow &Row = Rows[I];
+        INFO("row ", I + 1);
+        THeld First, Second;
+        REQUIRE(TakeInstance(Row.Running, First.Handle) == TInstanceCheck::First);
+        CHECK(TakeInstance(Row.Started, Second.Handle) == Row.Check);
+        CHECK((Second.Handle != nullptr) == (Row.Check == TInstanceCheck::First));
     }
 }
 

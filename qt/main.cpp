@@ -2,6 +2,7 @@
 
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
+#include "qt/Display.h"
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
 #include "qt/__Net.h"
@@ -10,6 +11,8 @@ int main(int argc, char *argv[])
 {
     // The platform is loaded with the application object, so it is chosen first.
     SelectPlatform();
+    // Without a window system to talk to, a line on standard error instead of Qt's abort.
+    TDisplayCheck Display(argc, argv);
     // Before it repaints an area last sent through shared memory, Qt's X backing store waits
     // for a round trip to the server: three wake-ups for each second of the idle clock instead
     // of one. The few pixels a tick changes travel as cheaply in the request itself.
@@ -17,6 +20,8 @@ int main(int argc, char *argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     // The message box of a refused start needs the application object.
     QApplication App(argc, argv);
+    if (!Display.Reached())
+        return 1;
     // Lets desktops match the window to the installed desktop file and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(STOPWATCH_APP_ID));
     if (!IsFirstInstance(true))

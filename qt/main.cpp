@@ -2,6 +2,7 @@
 
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
+#include "qt/Bus.h"
 #include "qt/Display.h"
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     SelectPlatform();
     // Without a window system to talk to, a line on standard error instead of Qt's abort.
     TDisplayCheck Display(argc, argv);
+    // No bus daemon started for the program alone, to outlive it.
+    SelectSessionBus();
     // Before it repaints an area last sent through shared memory, Qt's X backing store waits
     // for a round trip to the server: three wake-ups for each second of the idle clock instead
     // of one. The few pixels a tick changes travel as cheaply in the request itself.

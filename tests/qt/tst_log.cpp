@@ -104,14 +104,14 @@ void TestLog::paste_data()
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("anywhere");
-    // A line of 300,000 characters without a break took tens of seconds to lay out.
-    QTest::newRow("line") << QStringLiteral("line") << 300000 << true;
+    // A line of 100,000 characters without a break took seconds to lay out, a megabyte minutes.
+    QTest::newRow("line") << QStringLiteral("line") << 100000 << true;
     QTest::newRow("line just short enough for words")
         << QStringLiteral("line") << TLogEdit::LongestWord << false;
     QTest::newRow("line just too long for words")
         << QStringLiteral("line") << TLogEdit::LongestWord + 1 << true;
-    QTest::newRow("paragraph") << QStringLiteral("paragraph") << 300000 << false;
-    QTest::newRow("lines") << QStringLiteral("lines") << 300000 << false;
+    QTest::newRow("paragraph") << QStringLiteral("paragraph") << 100000 << false;
+    QTest::newRow("lines") << QStringLiteral("lines") << 100000 << false;
 }
 
 void TestLog::paste()

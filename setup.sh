@@ -34,6 +34,9 @@ if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with
     # XWayland (mutter on a private bus, Qt's Wayland plugin, and a window to put over ours)
     packages+=(tint2 mutter xwayland dbus qt6-wayland xterm)
+    # dbus-launch, which libdbus runs to start a bus when a program has none: the test that the
+    # program starts none needs it there to be tempted
+    packages+=(dbus-x11)
     # the format check
     packages+=(clang-format)
 fi

@@ -21,6 +21,7 @@
 
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
+#include "qt/Log.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -193,7 +194,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     GroupBox2 = new QGroupBox(Text(Texts::GroupBox2), Panel3);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     Panel3Layout->addWidget(GroupBox2, 1);
-    Memo1 = new QPlainTextEdit(GroupBox2);
+    Memo1 = new TLogEdit(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(UiFont(11, false, LogFamily));
     {

@@ -39,6 +39,7 @@ QString PackageOf(const QString &Tool)
         {QStringLiteral("Xwayland"), QStringLiteral("xwayland")},
         {QStringLiteral("xterm"), QStringLiteral("xterm")},
         {QStringLiteral("dbus-daemon"), QStringLiteral("dbus")},
+        {QStringLiteral("dbus-launch"), QStringLiteral("dbus-x11")},
         {QStringLiteral("import"), QStringLiteral("imagemagick")},
         {QStringLiteral("convert"), QStringLiteral("imagemagick")},
         {QStringLiteral("tesseract"), QStringLiteral("tesseract-ocr tesseract-ocr-rus")},

@@ -104,15 +104,26 @@ private slots:
         QVERIFY(Above(First.Window));
     }
 
+    void runsOnWaylandWithoutXServer_data()
+    {
+        QTest::addColumn<bool>("Dead");
+        QTest::newRow("DISPLAY names no server") << true;
+        QTest::newRow("no DISPLAY, no XWayland") << false;
+    }
+
     void runsOnWaylandWithoutXServer()
     {
-        // A display number with no server behind it: the program must not give up, but come up
-        // on Wayland. The protocol log shows what it asks of the compositor.
+        QFETCH(bool, Dead);
+        // A display number with no server behind it, or none at all: the program must not give
+        // up, but come up on Wayland. The protocol log shows what it asks of the compositor.
         int Number = 4200;
         while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
             ++Number;
         QProcessEnvironment Env = X->Environment();
-        Env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(Number));
+        if (Dead)
+            Env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(Number));
+        else
+            Env.remove(QStringLiteral("DISPLAY"));
         Env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         QProcess *Sw = X->Launch(QStringLiteral(STOPWATCH_EXE), {}, Env);
         QVERIFY2(Sw, qPrintable(X->Why()));

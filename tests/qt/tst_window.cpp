@@ -87,7 +87,7 @@ void TestWindow::controlTree_data()
         {"BitBtn1", "QPushButton", "Panel2"}, {"BitBtn2", "QPushButton", "Panel2"},
         {"BitBtn3", "QPushButton", "Panel2"}, {"Panel3", "QFrame", "TN1"},
         {"GroupBox1", "QGroupBox", "Panel3"}, {"LabelSec", "QLabel", "GroupBox1"},
-        {"GroupBox2", "QGroupBox", "Panel3"}, {"Memo1", "QPlainTextEdit", "GroupBox2"},
+        {"GroupBox2", "QGroupBox", "Panel3"}, {"Memo1", "TLogEdit", "GroupBox2"},
         {"Panel4", "QLabel", "TN1"},          {"Panel1", "QFrame", "Form1"},
         {"LabelTime", "QLabel", "Panel1"},    {"CheckBox1", "QCheckBox", "Panel1"},
         {"Timer1", "QTimer", "Form1"},

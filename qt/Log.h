@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The lap log: a plain text box whose long lines wrap at its width.
+//
+// Qt lays out a line that has no break opportunity by first measuring it to its next break, and
+// only then breaking it anywhere: every screen line of such a line costs its whole remaining
+// length, so a pasted megabyte without spaces took minutes. While the log holds so long a
+// stretch without a space, it breaks its lines anywhere instead; ordinary text wraps at word
+// boundaries as before.
+//
+// Qt also forgets a block's shaped text once it is laid out and shapes all of it again for every
+// paint: for a pasted megabyte, each blink of the cursor in it. Long blocks keep theirs.
+class TLogEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    // The longest stretch without a space that still wraps at word boundaries. Laying out such a
+    // stretch costs about its square divided by the line's width: well under a millisecond.
+    static constexpr int LongestWord = 2000;
+
+    // The shortest block that keeps its shaped text between paints, tens of bytes a character.
+    static constexpr int KeepShapedFrom = 65536;
+
+    explicit TLogEdit(QWidget *Parent = nullptr);
+
+    // Whether lines now break anywhere rather than at word boundaries.
+    bool BreaksAnywhere() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
+
+private:
+    // Before the document's layout sees the change, so the change is laid out once, and in the
+    // mode it needs.
+    void ContentsChange(int From, int Removed, int Added);
+};
+
+// The length of the longest stretch of Text from From to To without a space at which a line may
+// break.
+qsizetype LongestUnbrokenRun(const QString &Text, qsizetype From, qsizetype To);

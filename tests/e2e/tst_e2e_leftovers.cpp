@@ -1,0 +1,114 @@
+// The real program started with no session bus and closed again: it leaves no process and no
+// file behind (its single-instance lock aside, which lives in the runtime directory).
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "Stopwatch.h"
+#include "XSession.h"
+
+namespace
+{
+
+// The processes whose environment holds Entry: those the program started, and theirs, however
+// they detached.
+QList<qint64> ProcessesWith(const QByteArray &Entry)
+{
+    QList<qint64> Found;
+    for (const QString &Pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool Number = false;
+        const qint64 Id = Pid.toLongLong(&Number);
+        if (!Number)
+            continue;
+        QFile Environ(QStringLiteral("/proc/%1/environ").arg(Pid));
+        if (Environ.open(QIODevice::ReadOnly) && Environ.readAll().split('\0').contains(Entry))
+            Found << Id;
+    }
+    return Found;
+}
+
+QString Describe(const QList<qint64> &Pids)
+{
+    QStringList Lines;
+    for (const qint64 Pid : Pids) {
+        QFile Cmdline(QStringLiteral("/proc/%1/cmdline").arg(Pid));
+        (void)Cmdline.open(QIODevice::ReadOnly);
+        Lines << QStringLiteral("%1 %2").arg(Pid).arg(
+            QString::fromLocal8Bit(Cmdline.readAll().replace('\0', ' ')).trimmed());
+    }
+    return Lines.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class TestE2eLeftovers : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TXSession> X;
+
+private slots:
+    void initTestCase()
+    {
+        X = std::make_unique<TXSession>();
+        QVERIFY2(X->Start(), qPrintable(X->Why()));
+        // Without it libdbus has nothing to start a bus with, and the test would prove nothing.
+        const QString Missing = MissingTools({QStringLiteral("dbus-launch")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+    }
+
+    void cleanupTestCase() { X.reset(); }
+
+    void noBusNoTraces()
+    {
+        // A home of this start's own, with every XDG directory left at its default inside it, so
+        // whatever is written for the user lands there; no session bus, as under cron or ssh.
+        QTemporaryDir Home;
+        QVERIFY(Home.isValid());
+        QProcessEnvironment Env = X->Environment();
+        for (const char *Name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                 "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            Env.remove(QString::fromLatin1(Name));
+        Env.insert(QStringLiteral("HOME"), Home.path());
+        const QByteArray Mark = "HOME=" + QFile::encodeName(Home.path());
+
+        QProcess *Program = X->Launch(QStringLiteral(STOPWATCH_EXE), {}, Env);
+        QVERIFY2(Program, qPrintable(X->Why()));
+        const QString Window = X->WaitForWindow(
+            Program->processId(), QStringLiteral("^") + Caption() + QStringLiteral("$"));
+        QVERIFY2(!Window.isEmpty(), Program->readAllStandardError().constData());
+        // While it runs, only the program itself should carry the mark.
+        QList<qint64> Started = ProcessesWith(Mark);
+        Started.removeAll(Program->processId());
+
+        QVERIFY(CloseByWindowManager(*X, Window));
+        QTRY_COMPARE_WITH_TIMEOUT(Program->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(Program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program->exitCode(), 0);
+
+        const QList<qint64> Left = ProcessesWith(Mark);
+        const QString Running = Describe(Started);
+        const QString Remaining = Describe(Left);
+        // Ended here, whatever the verdict, so that no test leaves them behind either.
+        for (const qint64 Pid : Started + Left)
+            ::kill(pid_t(Pid), SIGTERM);
+        QVERIFY2(Started.isEmpty(), qPrintable(QStringLiteral("started: ") + Running));
+        QVERIFY2(Left.isEmpty(), qPrintable(QStringLiteral("left running: ") + Remaining));
+
+        QStringList Written;
+        QDirIterator It(Home.path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (It.hasNext())
+            Written << It.next();
+        QVERIFY2(Written.isEmpty(),
+                 qPrintable(QStringLiteral("written: ") + Written.join(QStringLiteral(", "))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eLeftovers)
+#include "tst_e2e_leftovers.moc"

@@ -1,0 +1,191 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "qt/Log.h"
+#include "qt/TForm1.h"
+
+// The log's wrapping: long pastes of every shape arrive whole and wrap at the box's width,
+// ordinary text at word boundaries.
+class TestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void longestRun_data();
+    void longestRun();
+    void paste_data();
+    void paste();
+    void wordsWrapAgainAfterClearing();
+    void typedStretchSwitches();
+
+private:
+    TForm1 *F = nullptr;
+};
+
+namespace
+{
+
+// Text of a shape: one line without spaces, one paragraph of words, or many short lines.
+QString Shaped(const QString &Shape, int Length)
+{
+    const QString Alphabet =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzабвгдеёжзийклмнопрстуфхцчшщъыьэюя0123456789");
+    QString Out(Length, QLatin1Char('x'));
+    for (int I = 0; I < Length; ++I) {
+        QChar C = Alphabet.at(I % Alphabet.size());
+        if (Shape == QLatin1String("paragraph") && I % 8 == 7)
+            C = QLatin1Char(' ');
+        else if (Shape == QLatin1String("lines") && I % 61 == 60)
+            C = QLatin1Char('\n');
+        Out[I] = C;
+    }
+    return Out;
+}
+
+// The block's lines as laid out for the box: their texts.
+QStringList LaidOut(const QTextBlock &Block)
+{
+    QStringList Lines;
+    const QTextLayout *Layout = Block.layout();
+    for (int I = 0; I < Layout->lineCount(); ++I) {
+        const QTextLine Line = Layout->lineAt(I);
+        Lines << Block.text().mid(Line.textStart(), Line.textLength());
+    }
+    return Lines;
+}
+
+} // namespace
+
+void TestLog::init()
+{
+    F = new TForm1;
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F));
+}
+
+void TestLog::cleanup()
+{
+    delete F;
+    F = nullptr;
+}
+
+void TestLog::longestRun_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty") << QString() << 0 << 0 << 0;
+    QTest::newRow("words") << QStringLiteral("ab cde f") << 0 << 8 << 3;
+    QTest::newRow("tab and newline break") << QStringLiteral("ab\tcd\nefg") << 0 << 9 << 3;
+    // The layout does not break at a no-break space.
+    QTest::newRow("no-break space joins") << QStringLiteral("ab\u00a0cd e") << 0 << 7 << 5;
+    QTest::newRow("range only") << QStringLiteral("abcdef gh") << 2 << 9 << 4;
+    QTest::newRow("range clipped") << QStringLiteral("abc") << -5 << 99 << 3;
+}
+
+void TestLog::longestRun()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, expected);
+    QCOMPARE(LongestUnbrokenRun(text, from, to), qsizetype(expected));
+}
+
+void TestLog::paste_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("anywhere");
+    // A line of 100,000 characters without a break took seconds to lay out, a megabyte minutes.
+    QTest::newRow("line") << QStringLiteral("line") << 100000 << true;
+    QTest::newRow("line just short enough for words")
+        << QStringLiteral("line") << TLogEdit::LongestWord << false;
+    QTest::newRow("line just too long for words")
+        << QStringLiteral("line") << TLogEdit::LongestWord + 1 << true;
+    QTest::newRow("paragraph") << QStringLiteral("paragraph") << 100000 << false;
+    QTest::newRow("lines") << QStringLiteral("lines") << 100000 << false;
+}
+
+void TestLog::paste()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, length);
+    QFETCH(bool, anywhere);
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    QVERIFY(Log);
+    const QString Before = Log->toPlainText();
+    const QString Text = Shaped(shape, length);
+    QGuiApplication::clipboard()->setText(Text);
+    Log->setFocus();
+    Log->moveCursor(QTextCursor::End);
+    Log->paste();
+    QCOMPARE(Log->toPlainText(), Before + Text);
+    QCOMPARE(Log->BreaksAnywhere(), anywhere);
+
+    // The pasted text's first block, as the box lays it out at its width.
+    const QTextBlock Block = Log->document()->findBlock(Before.size());
+    Log->viewport()->repaint();
+    const QStringList Lines = LaidOut(Block);
+    QVERIFY(!Lines.isEmpty());
+    QCOMPARE(Lines.join(QString()), Block.text());
+    const qreal Width = Log->viewport()->width();
+    for (int I = 0; I < Block.layout()->lineCount(); ++I)
+        QVERIFY2(Block.layout()->lineAt(I).naturalTextWidth() <= Width,
+                 qPrintable(QStringLiteral("line %1 is wider than the box").arg(I)));
+    if (shape != QLatin1String("lines"))
+        QVERIFY2(Lines.size() > 1, "a long line did not wrap");
+    if (shape == QLatin1String("paragraph")) {
+        // Words are whole on their lines: each line but the last ends after a space.
+        for (int I = 0; I + 1 < Lines.size(); ++I)
+            QVERIFY2(
+                Lines[I].endsWith(QLatin1Char(' ')),
+                qPrintable(QStringLiteral("line %1 splits a word: \"%2\"").arg(I).arg(Lines[I])));
+    }
+}
+
+void TestLog::wordsWrapAgainAfterClearing()
+{
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    QGuiApplication::clipboard()->setText(Shaped(QStringLiteral("line"), 100000));
+    Log->setFocus();
+    Log->paste();
+    QVERIFY(Log->BreaksAnywhere());
+    // A start clears the log; its lines then wrap at word boundaries again.
+    F->BitBtn1->click();
+    QVERIFY(!Log->BreaksAnywhere());
+    F->BitBtn2->click();
+    // And after the text was selected and deleted by hand.
+    Log->setPlainText(QString());
+    Log->paste();
+    QVERIFY(Log->BreaksAnywhere());
+    Log->selectAll();
+    QTest::keyClick(Log, Qt::Key_Delete);
+    QVERIFY(!Log->BreaksAnywhere());
+}
+
+void TestLog::typedStretchSwitches()
+{
+    // Removing the space between two stretches joins them into one too long for words.
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    const QString Half(TLogEdit::LongestWord / 2 + 1, QLatin1Char('y'));
+    Log->setPlainText(Half + QLatin1Char(' ') + Half);
+    QVERIFY(!Log->BreaksAnywhere());
+    Log->moveCursor(QTextCursor::Start);
+    for (int I = 0; I < Half.size(); ++I)
+        Log->moveCursor(QTextCursor::NextCharacter);
+    Log->setFocus();
+    QTest::keyClick(Log, Qt::Key_Delete);
+    QCOMPARE(Log->toPlainText(), Half + Half);
+    QVERIFY(Log->BreaksAnywhere());
+}
+
+QTEST_MAIN(TestLog)
+#include "tst_log.moc"

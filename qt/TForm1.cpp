@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
+#include "qt/Placement.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -139,6 +139,9 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // The form's font comes first so that every control inherits it as it is created.
     setFont(UiFont(11));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The controls are placed for left-to-right reading, some by hand; a mirrored layout (Qt's
+    // -reverse, a right-to-left translation) would move only the laid-out ones onto the others.
+    setLayoutDirection(Qt::LeftToRight);
 
     auto *FormLayout = new QVBoxLayout(this);
     FormLayout->setContentsMargins(0, 0, 0, 0);
@@ -262,8 +265,16 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     qApp->installEventFilter(this);
 
     resize(299, 174);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+    PlaceOnScreen();
+    const auto WatchScreen = [this](QScreen *Screen) {
+        connect(Screen, &QScreen::availableGeometryChanged, this, &TForm1::KeepReachable);
+    };
+    for (QScreen *Screen : QGuiApplication::screens())
+        WatchScreen(Screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, WatchScreen);
+    // Queued: Qt gives the window its new screen after telling of the removal.
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::KeepReachable,
+            Qt::QueuedConnection);
     BitBtn1->setFocus();
     Stopwatch.FormCreate();
 }
@@ -359,6 +370,39 @@ void TForm1::CheckBox1Click()
     }
 }
 
+void TForm1::PlaceOnScreen()
+{
+    const QRect Area = screen()->availableGeometry();
+    const QPoint Place = OpeningPosition(Area, size());
+    if (Area.width() >= width() && Area.height() >= height()) {
+        // The client area is centred; its frame is not known before the window manager has
+        // drawn it, and is checked then.
+        setGeometry(QRect(Place, size()));
+    } else {
+        // Before the window exists a move places the frame, so the title bar is on the screen.
+        move(Place);
+    }
+}
+
+void TForm1::KeepReachable()
+{
+    if (!isVisible())
+        return;
+    const QRect Frame = frameGeometry();
+    const QPoint Place = ReachablePosition(screen()->availableGeometry(), Frame);
+    if (Place != Frame.topLeft())
+        move(Place);
+}
+
+void TForm1::KeepReachableOnceFramed()
+{
+    // Without a window manager there is no frame, and the place chosen at start stands.
+    if (FFramed || !isVisible() || frameGeometry() == geometry())
+        return;
+    FFramed = true;
+    KeepReachable();
+}
+
 bool TForm1::FormCloseQuery()
 {
     return true;
@@ -391,6 +435,20 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
         return true;
     }
     return false;
+}
+
+bool TForm1::event(QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        KeepReachableOnceFramed();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(Event);
 }
 
 void TForm1::closeEvent(QCloseEvent *Event)

@@ -17,6 +17,9 @@ int main(int argc, char *argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     // The message box of a refused start needs the application object.
     QApplication App(argc, argv);
+    // The window is laid out left to right whatever -reverse says; its texts follow too, as
+    // every painter starts with the application's direction, not its widget's.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Lets desktops match the window to the installed desktop file and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(STOPWATCH_APP_ID));
     if (!IsFirstInstance(true))

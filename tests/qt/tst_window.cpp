@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "qt/AppTitle.h"
+#include "qt/Placement.h"
 #include "qt/TForm1.h"
 
 // The window as built, drawn offscreen at 96 dpi.
@@ -32,6 +33,10 @@ private slots:
     void initialState();
     void tabOrder();
     void stayOnTopSwitch();
+    void leftToRightAlways_data();
+    void leftToRightAlways();
+    void placement_data();
+    void placement();
     void taskbarTitle();
     void closing();
 
@@ -276,6 +281,79 @@ void TestWindow::stayOnTopSwitch()
         QVERIFY(F->isVisible());
         QCOMPARE(F->pos(), Place);
     }
+}
+
+void TestWindow::leftToRightAlways_data()
+{
+    QTest::addColumn<bool>("beforeCreation");
+    QTest::newRow("mirrored before the window is made") << true;
+    QTest::newRow("mirrored while it is shown") << false;
+}
+
+// Mirrored, the laid-out clock would go to the left end of the status strip, over the switch
+// that is placed by hand.
+void TestWindow::leftToRightAlways()
+{
+    QFETCH(bool, beforeCreation);
+    struct TRestore {
+        ~TRestore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } Restore;
+    if (beforeCreation) {
+        delete F;
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        F = new TForm1;
+        F->show();
+        QVERIFY(QTest::qWaitForWindowExposed(F));
+    } else {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+    QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+    F->LabelTime->setText(QStringLiteral("18.12.2026 21:11:07"));
+    QTRY_COMPARE(F->LabelTime->geometry().right(), F->Panel1->width() - 3);
+    QCOMPARE(F->layoutDirection(), Qt::LeftToRight);
+    for (QWidget *Control : F->findChildren<QWidget *>())
+        QVERIFY2(Control->layoutDirection() == Qt::LeftToRight, qPrintable(Control->objectName()));
+    QVERIFY(F->LabelTime->geometry().left() > F->CheckBox1->geometry().right());
+    QCOMPARE(F->Panel2->x(), 0);
+    QCOMPARE(F->TN1->tabBar()->tabRect(0).left(), 0);
+}
+
+void TestWindow::placement_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("opening");
+    QTest::addColumn<QPoint>("reachable");
+    const QRect Screen(0, 0, 1024, 768);
+    // A panel at the top, as the available area leaves it out.
+    const QRect BelowPanel(0, 30, 1024, 738);
+    QTest::newRow("fits, inside") << Screen << QRect(100, 100, 301, 199) << QPoint(361, 284)
+                                  << QPoint(100, 100);
+    QTest::newRow("fits, off the bottom right")
+        << Screen << QRect(900, 700, 301, 199) << QPoint(361, 284) << QPoint(723, 569);
+    QTest::newRow("fits, title bar under the panel")
+        << BelowPanel << QRect(10, 0, 301, 199) << QPoint(361, 299) << QPoint(10, 30);
+    QTest::newRow("fits exactly") << QRect(0, 0, 301, 199) << QRect(-5, 3, 301, 199) << QPoint(0, 0)
+                                  << QPoint(0, 0);
+    // 299 x 174 scaled by 3 with its frame, on 640 x 480 scaled by 3.
+    QTest::newRow("larger than the screen")
+        << QRect(0, 0, 213, 160) << QRect(-43, -7, 300, 182) << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("wider only") << QRect(0, 0, 200, 600) << QRect(50, 500, 301, 199)
+                                << QPoint(0, 200) << QPoint(0, 401);
+    QTest::newRow("a second screen to the left")
+        << QRect(-1280, 0, 1280, 1024) << QRect(100, 100, 301, 199) << QPoint(-791, 412)
+        << QPoint(-301, 100);
+}
+
+// Where the frame opens, and where it is brought back to when it is outside the area.
+void TestWindow::placement()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, opening);
+    QFETCH(QPoint, reachable);
+    QCOMPARE(OpeningPosition(area, frame.size()), opening);
+    QCOMPARE(ReachablePosition(area, frame), reachable);
 }
 
 void TestWindow::taskbarTitle()

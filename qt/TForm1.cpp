@@ -373,6 +373,9 @@ void TForm1::CheckBox1Click()
 void TForm1::PlaceOnScreen()
 {
     const QRect Area = screen()->availableGeometry();
+    // Qt's stand-in screen while an X server shows no output is empty; Qt's place stands.
+    if (Area.isEmpty())
+        return;
     const QPoint Place = OpeningPosition(Area, size());
     if (Area.width() >= width() && Area.height() >= height()) {
         // The client area is centred; its frame is not known before the window manager has
@@ -386,10 +389,11 @@ void TForm1::PlaceOnScreen()
 
 void TForm1::KeepReachable()
 {
-    if (!isVisible())
+    const QRect Area = screen()->availableGeometry();
+    if (!isVisible() || Area.isEmpty())
         return;
     const QRect Frame = frameGeometry();
-    const QPoint Place = ReachablePosition(screen()->availableGeometry(), Frame);
+    const QPoint Place = ReachablePosition(Area, Frame);
     if (Place != Frame.topLeft())
         move(Place);
 }

@@ -18,7 +18,7 @@ as_root() {
 }
 
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libgl-dev doctest-dev
+    cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev doctest-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
     # real-window tests: an X server, a window manager, and tools that act as the user
@@ -34,6 +34,8 @@ if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with
     # XWayland (mutter on a private bus, Qt's Wayland plugin, and a window to put over ours)
     packages+=(tint2 mutter xwayland dbus qt6-wayland xterm)
+    # ... a window manager without stay-on-top (twm), and screen sizes changed while running
+    packages+=(twm x11-xserver-utils)
     # the format check
     packages+=(clang-format)
 fi

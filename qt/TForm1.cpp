@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/Contrast.h"
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/Placement.h"
@@ -199,12 +200,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Memo1 = new QPlainTextEdit(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(UiFont(11, false, LogFamily));
-    {
-        QPalette Colours = Memo1->palette();
-        Colours.setColor(QPalette::Base, QColor(192, 192, 192));
-        Colours.setColor(QPalette::Text, Colours.color(QPalette::WindowText));
-        Memo1->setPalette(Colours);
-    }
+    ColourLog();
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -441,6 +437,22 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     return false;
 }
 
+void TForm1::ColourLog()
+{
+    if (!Memo1)
+        return;
+    // Silver under the scheme's window text, which a dark scheme makes light: then black.
+    const QColor Silver(192, 192, 192);
+    const QColor Scheme = palette().color(QPalette::WindowText);
+    const TRgb Text =
+        ReadableOn({uint8_t(Scheme.red()), uint8_t(Scheme.green()), uint8_t(Scheme.blue())},
+                   {uint8_t(Silver.red()), uint8_t(Silver.green()), uint8_t(Silver.blue())});
+    QPalette Colours = Memo1->palette();
+    Colours.setColor(QPalette::Base, Silver);
+    Colours.setColor(QPalette::Text, QColor(Text.R, Text.G, Text.B));
+    Memo1->setPalette(Colours);
+}
+
 bool TForm1::event(QEvent *Event)
 {
     switch (Event->type()) {
@@ -452,7 +464,11 @@ bool TForm1::event(QEvent *Event)
     default:
         break;
     }
-    return QWidget::event(Event);
+    const bool Handled = QWidget::event(Event);
+    // After Qt has given the window the new colours.
+    if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange)
+        ColourLog();
+    return Handled;
 }
 
 void TForm1::closeEvent(QCloseEvent *Event)

@@ -34,7 +34,7 @@ public:
     QGroupBox *GroupBox1;
     QLabel *LabelSec;
     QGroupBox *GroupBox2;
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *Memo1 = nullptr; // before it is made, there is no log to colour
     QLabel *Panel4;
     QFrame *Panel1;
     QLabel *LabelTime;
@@ -58,6 +58,9 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    // The log's text in the colour scheme's window text where that reads on the log's silver,
+    // else in black; again whenever the scheme changes.
+    void ColourLog();
     // Opens the window inside the screen's available area: centred if it fits, else at the
     // area's top-left.
     void PlaceOnScreen();

@@ -33,6 +33,8 @@ private slots:
     void initialState();
     void tabOrder();
     void stayOnTopSwitch();
+    void logReadable_data();
+    void logReadable();
     void leftToRightAlways_data();
     void leftToRightAlways();
     void placement_data();
@@ -281,6 +283,70 @@ void TestWindow::stayOnTopSwitch()
         QVERIFY(F->isVisible());
         QCOMPARE(F->pos(), Place);
     }
+}
+
+void TestWindow::logReadable_data()
+{
+    QTest::addColumn<QColor>("windowText");
+    QTest::addColumn<QColor>("logText");
+    QTest::addColumn<bool>("whileShown");
+    const QColor Black(0, 0, 0);
+    // qt6ct's "darker" and KDE's Breeze Dark: light text, 1.8 : 1 and 1.5 : 1 on silver.
+    QTest::newRow("darker") << QColor(255, 255, 255) << Black << false;
+    QTest::newRow("Breeze Dark") << QColor(252, 252, 252) << Black << true;
+    QTest::newRow("light grey, 1.2 : 1") << QColor(170, 170, 170) << Black << false;
+    // Dark text that reads on silver is the scheme's own.
+    QTest::newRow("a light scheme's black") << Black << Black << false;
+    QTest::newRow("navy, 8.9 : 1") << QColor(0, 0, 128) << QColor(0, 0, 128) << true;
+    QTest::newRow("dark grey, 4.6 : 1") << QColor(75, 75, 75) << QColor(75, 75, 75) << false;
+    QTest::newRow("grey, 4.2 : 1") << QColor(80, 80, 80) << Black << true;
+}
+
+// The log's text reads on its silver in any colour scheme, given at start or changed while the
+// window is shown; the display keeps its cyan on blue.
+void TestWindow::logReadable()
+{
+    QFETCH(QColor, windowText);
+    QFETCH(QColor, logText);
+    QFETCH(bool, whileShown);
+    const QPalette Before = QApplication::palette();
+    struct TRestore {
+        QPalette Colours;
+        ~TRestore() { QApplication::setPalette(Colours); }
+    } Restore{Before};
+    QPalette Scheme = Before;
+    Scheme.setColor(QPalette::WindowText, windowText);
+    Scheme.setColor(QPalette::Window, QColor(48, 47, 46));
+    Scheme.setColor(QPalette::Base, QColor(34, 32, 32));
+    Scheme.setColor(QPalette::Text, QColor(231, 228, 224));
+    if (!whileShown)
+        delete F;
+    QApplication::setPalette(Scheme);
+    if (!whileShown) {
+        F = new TForm1;
+        F->show();
+        QVERIFY(QTest::qWaitForWindowExposed(F));
+    }
+    // Qt tells a shown window of the application's new colours through its event queue.
+    QTRY_COMPARE(F->palette().color(QPalette::WindowText), windowText);
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QCOMPARE(F->Memo1->palette().color(Group, QPalette::Text), logText);
+        QCOMPARE(F->Memo1->palette().color(Group, QPalette::Base), QColor(192, 192, 192));
+    }
+    QCOMPARE(F->LabelSec->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QCOMPARE(F->LabelSec->palette().color(QPalette::Window), QColor(0, 0, 255));
+    // As drawn: the darkest pixel of the log's first line is its text colour, give or take the
+    // smoothing of the glyphs' edges.
+    const QImage Drawn = F->Memo1->viewport()->grab().toImage();
+    QRgb Darkest = qRgb(255, 255, 255);
+    for (int Y = 0; Y < 14; ++Y)
+        for (int X = 0; X < Drawn.width(); ++X)
+            if (qGray(Drawn.pixel(X, Y)) < qGray(Darkest))
+                Darkest = Drawn.pixel(X, Y);
+    const int Off = std::max({std::abs(qRed(Darkest) - logText.red()),
+                              std::abs(qGreen(Darkest) - logText.green()),
+                              std::abs(qBlue(Darkest) - logText.blue())});
+    QVERIFY2(Off <= 3, qPrintable(QColor(Darkest).name()));
 }
 
 void TestWindow::leftToRightAlways_data()

@@ -36,6 +36,8 @@ if [ "$mode" = test ]; then
     packages+=(tint2 mutter xwayland dbus qt6-wayland xterm)
     # ... a window manager without stay-on-top (twm), and screen sizes changed while running
     packages+=(twm x11-xserver-utils)
+    # ... and a dark colour scheme for Qt programs outside KDE
+    packages+=(qt6ct)
     # the format check
     packages+=(clang-format)
 fi

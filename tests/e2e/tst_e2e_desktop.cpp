@@ -1,6 +1,8 @@
 // The window on desktops unlike the usual one, seen from outside the program: window managers
 // that cannot keep a window above others, or none at all, or one that comes later; a screen too
 // small for the window, or one that shrinks under it; a mirrored layout asked for.
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -240,6 +242,62 @@ private slots:
             for (int X = 0; X < Shots[0].width(); ++X)
                 Differ += !Clock.contains(X, Y) && Shots[0].pixel(X, Y) != Shots[1].pixel(X, Y);
         QCOMPARE(Differ, 0);
+    }
+
+    // Under qt6ct's "darker" scheme, as a user without KDE gets a dark desktop for Qt programs:
+    // the window takes the scheme's colours, and the log's text stays dark on its silver.
+    void darkSchemeKeepsLogReadable()
+    {
+        QVERIFY2(Session(QStringLiteral("openbox")), qPrintable(X->Why()));
+        const QString Config = X->Environment().value(QStringLiteral("XDG_CONFIG_HOME"));
+        QVERIFY(QDir().mkpath(Config + QStringLiteral("/qt6ct")));
+        QFile Settings(Config + QStringLiteral("/qt6ct/qt6ct.conf"));
+        QVERIFY(Settings.open(QIODevice::WriteOnly));
+        Settings.write("[Appearance]\n"
+                       "color_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                       "custom_palette=true\n"
+                       "style=Fusion\n");
+        Settings.close();
+        QProcessEnvironment Theme;
+        Theme.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
+        QVERIFY2(Open({}, Theme), qPrintable(X->Why()));
+
+        QImage Shot;
+        QRect Log;
+        // The log is the one wide silver area of the window; other controls have a silver line
+        // or two.
+        const auto Drawn = [&] {
+            Shot = Client();
+            Log = QRect();
+            for (int Y = 0; Y < Shot.height(); ++Y) {
+                QRect Row;
+                for (int X = 0; X < Shot.width(); ++X)
+                    if (Shot.pixel(X, Y) == qRgb(192, 192, 192))
+                        Row |= QRect(X, Y, 1, 1);
+                if (Row.width() > 100)
+                    Log |= Row;
+            }
+            return Log.width() > 100 && Log.height() > 30;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(Drawn(), 5000);
+        // The scheme is in force: the status strip is its dark window colour.
+        QVERIFY2(Luma(Shot.pixel(135, Shot.height() - 10)) < 80,
+                 qPrintable(QColor(Shot.pixel(135, Shot.height() - 10)).name()));
+        QRgb Darkest = qRgb(192, 192, 192);
+        for (int Y = Log.top(); Y <= Log.bottom(); ++Y)
+            for (int X = Log.left(); X <= Log.right(); ++X)
+                if (Luma(Shot.pixel(X, Y)) < Luma(Darkest))
+                    Darkest = Shot.pixel(X, Y);
+        // Black on silver is 12.6 : 1; the scheme's white text was 1.8 : 1.
+        QVERIFY2(Luma(Darkest) < 40, qPrintable(QColor(Darkest).name()));
+        // And the display keeps its cyan on blue.
+        int Blue = 0, Cyan = 0;
+        for (int Y = 0; Y < Shot.height(); ++Y)
+            for (int X = 0; X < Shot.width(); ++X) {
+                Blue += Shot.pixel(X, Y) == qRgb(0, 0, 255);
+                Cyan += Shot.pixel(X, Y) == qRgb(0, 255, 255);
+            }
+        QVERIFY(Blue > 500 && Cyan > 50);
     }
 
     void opensReachable_data()

@@ -34,8 +34,9 @@ if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with
     # XWayland (mutter on a private bus, Qt's Wayland plugin, and a window to put over ours)
     packages+=(tint2 mutter xwayland dbus qt6-wayland xterm)
-    # ... a window manager without stay-on-top (twm), and screen sizes changed while running
-    packages+=(twm x11-xserver-utils)
+    # ... window managers without stay-on-top (twm, weston's for XWayland), and screen sizes
+    # changed while running
+    packages+=(twm weston x11-xserver-utils)
     # ... and a dark colour scheme for Qt programs outside KDE
     packages+=(qt6ct)
     # the format check

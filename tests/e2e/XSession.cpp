@@ -33,6 +33,7 @@ QString PackageOf(const QString &Tool)
         {QStringLiteral("tint2"), QStringLiteral("tint2")},
         {QStringLiteral("mutter"), QStringLiteral("mutter")},
         {QStringLiteral("Xwayland"), QStringLiteral("xwayland")},
+        {QStringLiteral("weston"), QStringLiteral("weston")},
         {QStringLiteral("xterm"), QStringLiteral("xterm")},
         {QStringLiteral("dbus-daemon"), QStringLiteral("dbus")},
         {QStringLiteral("import"), QStringLiteral("imagemagick")},
@@ -143,7 +144,8 @@ QProcessEnvironment TXSession::Environment() const
         // As a Wayland desktop session starts its programs: the choice is the program's.
         Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         Env.insert(QStringLiteral("WAYLAND_DISPLAY"), FWayland);
-        Env.insert(QStringLiteral("XAUTHORITY"), FXauthority);
+        if (!FXauthority.isEmpty())
+            Env.insert(QStringLiteral("XAUTHORITY"), FXauthority);
     }
     if (!FBus.isEmpty())
         Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), FBus);
@@ -368,6 +370,52 @@ bool TXSession::StartMutter()
     FXauthority = Cookies.first().absoluteFilePath();
     FWayland = Socket;
     return WaitForManager(Mutter, QStringLiteral("mutter"));
+}
+
+bool TXSession::StartWeston()
+{
+    if (const QString Missing = MissingTools({QStringLiteral("weston"), QStringLiteral("Xwayland"),
+                                              QStringLiteral("xdotool"), QStringLiteral("xprop")});
+        !Missing.isEmpty()) {
+        FWhy = Missing;
+        return false;
+    }
+    if (!MakeDirectories())
+        return false;
+    // As for mutter: the X socket directory must be there for XWayland.
+    const QByteArray Sockets = QByteArrayLiteral("/tmp/.X11-unix");
+    if (::mkdir(Sockets.constData(), 01777) == 0)
+        ::chmod(Sockets.constData(), 01777);
+    const QString Socket = QStringLiteral("wayland-stopwatch");
+    QProcessEnvironment Env = Environment();
+    Env.remove(QStringLiteral("DISPLAY"));
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess *Weston =
+        Launch(QStringLiteral("weston"),
+               {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
+                QStringLiteral("--width=1280"), QStringLiteral("--height=800"),
+                QStringLiteral("--socket=") + Socket, QStringLiteral("--xwayland")},
+               Env);
+    if (!Weston)
+        return false;
+    // weston picks a free X display itself and says which in its log.
+    const QRegularExpression Listening(QStringLiteral("xserver listening on display (:\\d+)"));
+    QByteArray Log;
+    QString Number;
+    (void)QTest::qWaitFor(
+        [&] {
+            Log += Weston->readAllStandardOutput() + Weston->readAllStandardError();
+            Number = Listening.match(QString::fromLocal8Bit(Log)).captured(1);
+            return !Number.isEmpty() || Weston->state() != QProcess::Running;
+        },
+        20000);
+    if (Number.isEmpty()) {
+        FWhy = QStringLiteral("weston named no X display: ") + QString::fromLocal8Bit(Log);
+        return false;
+    }
+    FDisplay = Number;
+    FWayland = Socket;
+    return true;
 }
 
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)

@@ -56,6 +56,9 @@ public:
     // XWayland as this session's X display. Programs then get WAYLAND_DISPLAY, DISPLAY and
     // XAUTHORITY as in a Wayland desktop session, and no QT_QPA_PLATFORM.
     bool StartMutter();
+    // Starts weston as a headless Wayland compositor with XWayland as this session's X display,
+    // which weston starts when the first X client connects.
+    bool StartWeston();
     QString Why() const { return FWhy; }
     QString Display() const { return FDisplay; }
     // The Wayland socket's name; empty in an X session.

@@ -66,11 +66,12 @@ class TestE2eDesktop : public QObject
     {
         const QRect Area = X->Geometry(Window);
         const QString File = Pictures.filePath(QStringLiteral("%1.png").arg(++Shots));
-        if (!Area.isValid() || !X->Run(QStringLiteral("import"),
-                                       {QStringLiteral("-window"), QStringLiteral("root"), File})
-                                    .Ok)
+        // The window's own area of the screen, whatever covers it: a rootless XWayland has no
+        // picture of its root window.
+        if (!Area.isValid() ||
+            !X->Run(QStringLiteral("import"), {QStringLiteral("-window"), Window, File}).Ok)
             return QImage();
-        return QImage(File).copy(Area);
+        return QImage(File);
     }
 
     // The switch sits at (8, 2) in the 20 pixels high status strip: its box at the left, then
@@ -122,10 +123,12 @@ class TestE2eDesktop : public QObject
     }
 
     // A session with a screen of Size and the named window manager, or none when Manager is
-    // empty.
+    // empty; or weston's Wayland session with XWayland.
     bool Session(const QString &Manager, const QString &Size = QStringLiteral("1024x768"))
     {
         X = std::make_unique<TXSession>();
+        if (Manager == QLatin1String("weston"))
+            return X->StartWeston();
         return X->StartServer(Size) && (Manager.isEmpty() || X->StartManager(Manager));
     }
 
@@ -178,6 +181,8 @@ private slots:
         QTest::newRow("openbox") << QStringLiteral("openbox") << true;
         QTest::newRow("twm, no _NET_SUPPORTED") << QStringLiteral("twm") << false;
         QTest::newRow("no window manager") << QString() << false;
+        // Its window manager lists no _NET_WM_STATE_ABOVE either.
+        QTest::newRow("weston's XWayland") << QStringLiteral("weston") << false;
     }
 
     // The switch is ticked and enabled only where a manager keeps windows above others.

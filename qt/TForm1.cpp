@@ -262,8 +262,12 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
 
     resize(299, 174);
     PlaceOnScreen();
+    // Only the window's own screen: a window the user left across two screens stays there.
     const auto WatchScreen = [this](QScreen *Screen) {
-        connect(Screen, &QScreen::availableGeometryChanged, this, &TForm1::KeepReachable);
+        connect(Screen, &QScreen::availableGeometryChanged, this, [this, Screen] {
+            if (screen() == Screen)
+                KeepReachable();
+        });
     };
     for (QScreen *Screen : QGuiApplication::screens())
         WatchScreen(Screen);

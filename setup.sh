@@ -18,7 +18,7 @@ as_root() {
 }
 
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libgl-dev doctest-dev
+    cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev doctest-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
     # real-window tests: an X server, a window manager, and tools that act as the user
@@ -37,6 +37,11 @@ if [ "$mode" = test ]; then
     # dbus-launch, which libdbus runs to start a bus when a program has none: the test that the
     # program starts none needs it there to be tempted
     packages+=(dbus-x11)
+    # ... window managers without stay-on-top (twm, weston's for XWayland), and screen sizes
+    # changed while running
+    packages+=(twm weston x11-xserver-utils)
+    # ... and a dark colour scheme for Qt programs outside KDE
+    packages+=(qt6ct)
     # the format check
     packages+=(clang-format)
 fi

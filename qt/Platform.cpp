@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include "qt/TForm1.h"
+#include "qt/X11Manager.h"
 
 QByteArray ChoosePlatform(const TPlatformEnvironment &Env)
 {
@@ -29,14 +30,42 @@ bool CanStayOnTop(const QString &PlatformName)
     return !PlatformName.startsWith(QLatin1String("wayland"));
 }
 
+TStayOnTopOffer::TStayOnTopOffer(TForm1 &Form) : QObject(&Form), FForm(Form) {}
+
+void TStayOnTopOffer::SetOffered(bool Offered)
+{
+    if (Offered == FOffered)
+        return;
+    FOffered = Offered;
+    QCheckBox *Box = FForm.CheckBox1;
+    if (!Offered) {
+        // Unticked, since the window is not kept on top; disabled, since ticking could not help.
+        FWanted = Box->isChecked();
+        Box->setChecked(false);
+        FForm.CheckBox1Click();
+        Box->setEnabled(false);
+        Box->setToolTip(
+            QStringLiteral("Этот рабочий стол не позволяет окну оставаться поверх других"));
+    } else {
+        Box->setEnabled(true);
+        Box->setToolTip(QString());
+        Box->setChecked(FWanted);
+        FForm.CheckBox1Click();
+    }
+}
+
 void AdaptToPlatform(TForm1 &Form, const QString &PlatformName)
 {
-    if (CanStayOnTop(PlatformName))
+    auto *Offer = new TStayOnTopOffer(Form);
+    if (!CanStayOnTop(PlatformName)) {
+        Offer->SetOffered(false);
         return;
-    // Unticked, since the window is not kept on top; disabled, since ticking could not help.
-    Form.CheckBox1->setChecked(false);
-    Form.CheckBox1Click();
-    Form.CheckBox1->setEnabled(false);
-    Form.CheckBox1->setToolTip(
-        QStringLiteral("Этот рабочий стол не позволяет окну оставаться поверх других"));
+    }
+    if (PlatformName != QLatin1String("xcb"))
+        return;
+    if (TX11Manager *Manager = TX11Manager::Watch(Offer)) {
+        Offer->SetOffered(Manager->KeepsAbove());
+        QObject::connect(Manager, &TX11Manager::KeepsAboveChanged, Offer,
+                         &TStayOnTopOffer::SetOffered);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 class TForm1;
@@ -25,5 +26,22 @@ void SelectPlatform();
 // Whether a window on the named Qt platform can keep itself above others.
 bool CanStayOnTop(const QString &PlatformName);
 
-// Where the window cannot stay on top, its switch says so instead of doing nothing.
+// The stay-on-top switch offered where the desktop can keep the window above others, and
+// withdrawn where it cannot: unticked, disabled, with a tooltip that says why. Offered again, the
+// switch is as the user left it, ticked if the user never unticked it.
+class TStayOnTopOffer : public QObject
+{
+public:
+    explicit TStayOnTopOffer(TForm1 &Form);
+    bool Offered() const { return FOffered; }
+    void SetOffered(bool Offered);
+
+private:
+    TForm1 &FForm;
+    bool FOffered = true;
+    bool FWanted = true;
+};
+
+// Where the window cannot stay on top, its switch says so instead of doing nothing; on X11 it
+// follows the window manager, which may come, go or change while the program runs.
 void AdaptToPlatform(TForm1 &Form, const QString &PlatformName);

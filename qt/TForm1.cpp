@@ -13,15 +13,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/Contrast.h"
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/Log.h"
+#include "qt/Placement.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -140,6 +141,9 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // The form's font comes first so that every control inherits it as it is created.
     setFont(UiFont(11));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The controls are placed for left-to-right reading, some by hand; a mirrored layout (Qt's
+    // -reverse, a right-to-left translation) would move only the laid-out ones onto the others.
+    setLayoutDirection(Qt::LeftToRight);
 
     auto *FormLayout = new QVBoxLayout(this);
     FormLayout->setContentsMargins(0, 0, 0, 0);
@@ -197,12 +201,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Memo1 = new TLogEdit(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(UiFont(11, false, LogFamily));
-    {
-        QPalette Colours = Memo1->palette();
-        Colours.setColor(QPalette::Base, QColor(192, 192, 192));
-        Colours.setColor(QPalette::Text, Colours.color(QPalette::WindowText));
-        Memo1->setPalette(Colours);
-    }
+    ColourLog();
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -267,8 +266,20 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     qApp->installEventFilter(this);
 
     resize(299, 174);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+    PlaceOnScreen();
+    // Only the window's own screen: a window the user left across two screens stays there.
+    const auto WatchScreen = [this](QScreen *Screen) {
+        connect(Screen, &QScreen::availableGeometryChanged, this, [this, Screen] {
+            if (screen() == Screen)
+                KeepReachable();
+        });
+    };
+    for (QScreen *Screen : QGuiApplication::screens())
+        WatchScreen(Screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, WatchScreen);
+    // Queued: Qt gives the window its new screen after telling of the removal.
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::KeepReachable,
+            Qt::QueuedConnection);
     BitBtn1->setFocus();
     Stopwatch.FormCreate();
 }
@@ -364,6 +375,43 @@ void TForm1::CheckBox1Click()
     }
 }
 
+void TForm1::PlaceOnScreen()
+{
+    const QRect Area = screen()->availableGeometry();
+    // Qt's stand-in screen while an X server shows no output is empty; Qt's place stands.
+    if (Area.isEmpty())
+        return;
+    const QPoint Place = OpeningPosition(Area, size());
+    if (Area.width() >= width() && Area.height() >= height()) {
+        // The client area is centred; its frame is not known before the window manager has
+        // drawn it, and is checked then.
+        setGeometry(QRect(Place, size()));
+    } else {
+        // Before the window exists a move places the frame, so the title bar is on the screen.
+        move(Place);
+    }
+}
+
+void TForm1::KeepReachable()
+{
+    const QRect Area = screen()->availableGeometry();
+    if (!isVisible() || Area.isEmpty())
+        return;
+    const QRect Frame = frameGeometry();
+    const QPoint Place = ReachablePosition(Area, Frame);
+    if (Place != Frame.topLeft())
+        move(Place);
+}
+
+void TForm1::KeepReachableOnceFramed()
+{
+    // Without a window manager there is no frame, and the place chosen at start stands.
+    if (FFramed || !isVisible() || frameGeometry() == geometry())
+        return;
+    FFramed = true;
+    KeepReachable();
+}
+
 bool TForm1::FormCloseQuery()
 {
     return true;
@@ -402,6 +450,40 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
         return true;
     }
     return false;
+}
+
+void TForm1::ColourLog()
+{
+    if (!Memo1)
+        return;
+    // Silver under the scheme's window text, which a dark scheme makes light: then black.
+    const QColor Silver(192, 192, 192);
+    const QColor Scheme = palette().color(QPalette::WindowText);
+    const TRgb Text =
+        ReadableOn({uint8_t(Scheme.red()), uint8_t(Scheme.green()), uint8_t(Scheme.blue())},
+                   {uint8_t(Silver.red()), uint8_t(Silver.green()), uint8_t(Silver.blue())});
+    QPalette Colours = Memo1->palette();
+    Colours.setColor(QPalette::Base, Silver);
+    Colours.setColor(QPalette::Text, QColor(Text.R, Text.G, Text.B));
+    Memo1->setPalette(Colours);
+}
+
+bool TForm1::event(QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        KeepReachableOnceFramed();
+        break;
+    default:
+        break;
+    }
+    const bool Handled = QWidget::event(Event);
+    // After Qt has given the window the new colours.
+    if (Event->type() == QEvent::PaletteChange || Event->type() == QEvent::ApplicationPaletteChange)
+        ColourLog();
+    return Handled;
 }
 
 void TForm1::closeEvent(QCloseEvent *Event)

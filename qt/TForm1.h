@@ -34,7 +34,7 @@ public:
     QGroupBox *GroupBox1;
     QLabel *LabelSec;
     QGroupBox *GroupBox2;
-    QPlainTextEdit *Memo1;
+    QPlainTextEdit *Memo1 = nullptr; // before it is made, there is no log to colour
     QLabel *Panel4;
     QFrame *Panel1;
     QLabel *LabelTime;
@@ -49,12 +49,25 @@ public:
 
     void CheckBox1Click();
     bool FormCloseQuery();
+    // Moves the window back into its screen's available area if it is outside.
+    void KeepReachable();
 
 protected:
+    bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    // The log's text in the colour scheme's window text where that reads on the log's silver,
+    // else in black; again whenever the scheme changes.
+    void ColourLog();
+    // Opens the window inside the screen's available area: centred if it fits, else at the
+    // area's top-left.
+    void PlaceOnScreen();
+    // The first time the window manager's frame is known, the frame is brought inside too.
+    void KeepReachableOnceFramed();
+    bool FFramed = false;
+
     void SetLabelSec(const std::string &Text) override;
     std::string LabelSecText() const override;
     void SetLabelTime(const std::string &Text) override;

@@ -28,6 +28,9 @@ int main(int argc, char *argv[])
     QApplication App(argc, argv);
     if (!Display.Reached())
         return 1;
+    // The window is laid out left to right whatever -reverse says; its texts follow too, as
+    // every painter starts with the application's direction, not its widget's.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Lets desktops match the window to the installed desktop file and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(STOPWATCH_APP_ID));
     if (!IsFirstInstance(true))

@@ -30,6 +30,8 @@ QString PackageOf(const QString &Tool)
     static const QHash<QString, QString> Packages{
         {QStringLiteral("Xvfb"), QStringLiteral("xvfb")},
         {QStringLiteral("openbox"), QStringLiteral("openbox")},
+        {QStringLiteral("twm"), QStringLiteral("twm")},
+        {QStringLiteral("xrandr"), QStringLiteral("x11-xserver-utils")},
         {QStringLiteral("xdotool"), QStringLiteral("xdotool")},
         {QStringLiteral("xprop"), QStringLiteral("x11-utils")},
         {QStringLiteral("xwininfo"), QStringLiteral("x11-utils")},
@@ -37,6 +39,7 @@ QString PackageOf(const QString &Tool)
         {QStringLiteral("tint2"), QStringLiteral("tint2")},
         {QStringLiteral("mutter"), QStringLiteral("mutter")},
         {QStringLiteral("Xwayland"), QStringLiteral("xwayland")},
+        {QStringLiteral("weston"), QStringLiteral("weston")},
         {QStringLiteral("xterm"), QStringLiteral("xterm")},
         {QStringLiteral("dbus-daemon"), QStringLiteral("dbus")},
         {QStringLiteral("dbus-launch"), QStringLiteral("dbus-x11")},
@@ -148,7 +151,8 @@ QProcessEnvironment TXSession::Environment() const
         // As a Wayland desktop session starts its programs: the choice is the program's.
         Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         Env.insert(QStringLiteral("WAYLAND_DISPLAY"), FWayland);
-        Env.insert(QStringLiteral("XAUTHORITY"), FXauthority);
+        if (!FXauthority.isEmpty())
+            Env.insert(QStringLiteral("XAUTHORITY"), FXauthority);
     }
     if (!FBus.isEmpty())
         Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), FBus);
@@ -164,6 +168,11 @@ QProcessEnvironment TXSession::Environment() const
 }
 
 bool TXSession::Start()
+{
+    return StartServer() && StartManager(QStringLiteral("openbox"));
+}
+
+bool TXSession::StartServer(const QString &Size)
 {
     if (const QString Missing = MissingTools({QStringLiteral("Xvfb"), QStringLiteral("openbox"),
                                               QStringLiteral("xdotool"), QStringLiteral("xprop"),
@@ -181,7 +190,7 @@ bool TXSession::Start()
         Launch(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1024x768x24"),
+                Size + QStringLiteral("x24"),
                 // Without it a server that resets as its last client leaves can miss the
                 // signal that ends it.
                 QStringLiteral("-noreset")});
@@ -200,11 +209,51 @@ bool TXSession::Start()
         return false;
     }
     FDisplay = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
+    return true;
+}
 
-    QProcess *Wm = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!Wm)
-        return false;
-    return WaitForManager(Wm, QStringLiteral("openbox"));
+QProcess *TXSession::StartManager(const QString &Name)
+{
+    if (Name == QLatin1String("twm")) {
+        if (const QString Missing = MissingTools({Name}); !Missing.isEmpty()) {
+            FWhy = Missing;
+            return nullptr;
+        }
+        // By default twm lets the user place each new window by hand, and in a UTF-8 locale
+        // it wants a font set this server lacks.
+        const QString Rc = FDir->filePath(QStringLiteral("twmrc"));
+        QFile File(Rc);
+        if (!File.open(QIODevice::WriteOnly) ||
+            File.write("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n") < 0) {
+            FWhy = QStringLiteral("cannot write ") + Rc;
+            return nullptr;
+        }
+        File.close();
+        QProcessEnvironment Env = Environment();
+        Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        QProcess *Wm = Launch(Name, {QStringLiteral("-f"), Rc}, Env);
+        // twm sets none of the EWMH properties; it has taken the screen when it redirects the
+        // root window's children.
+        const auto Up = [&] {
+            return Run(QStringLiteral("xwininfo"),
+                       {QStringLiteral("-root"), QStringLiteral("-events")})
+                .Text()
+                .contains(QStringLiteral("SubstructureRedirect"));
+        };
+        if (Wm &&
+            !QTest::qWaitFor([&] { return Wm->state() != QProcess::Running || Up(); }, 15000)) {
+            FWhy = QStringLiteral("twm did not come up on ") + FDisplay;
+            return nullptr;
+        }
+        if (Wm && Wm->state() != QProcess::Running) {
+            FWhy =
+                QStringLiteral("twm ended: ") + QString::fromLocal8Bit(Wm->readAllStandardError());
+            return nullptr;
+        }
+        return Wm;
+    }
+    QProcess *Wm = Launch(Name, {QStringLiteral("--sm-disable")});
+    return Wm && WaitForManager(Wm, Name) ? Wm : nullptr;
 }
 
 bool TXSession::MakeDirectories()
@@ -338,6 +387,52 @@ bool TXSession::StartMutter()
     FXauthority = Cookies.first().absoluteFilePath();
     FWayland = Socket;
     return WaitForManager(Mutter, QStringLiteral("mutter"));
+}
+
+bool TXSession::StartWeston()
+{
+    if (const QString Missing = MissingTools({QStringLiteral("weston"), QStringLiteral("Xwayland"),
+                                              QStringLiteral("xdotool"), QStringLiteral("xprop")});
+        !Missing.isEmpty()) {
+        FWhy = Missing;
+        return false;
+    }
+    if (!MakeDirectories())
+        return false;
+    // As for mutter: the X socket directory must be there for XWayland.
+    const QByteArray Sockets = QByteArrayLiteral("/tmp/.X11-unix");
+    if (::mkdir(Sockets.constData(), 01777) == 0)
+        ::chmod(Sockets.constData(), 01777);
+    const QString Socket = QStringLiteral("wayland-stopwatch");
+    QProcessEnvironment Env = Environment();
+    Env.remove(QStringLiteral("DISPLAY"));
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess *Weston =
+        Launch(QStringLiteral("weston"),
+               {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
+                QStringLiteral("--width=1280"), QStringLiteral("--height=800"),
+                QStringLiteral("--socket=") + Socket, QStringLiteral("--xwayland")},
+               Env);
+    if (!Weston)
+        return false;
+    // weston picks a free X display itself and says which in its log.
+    const QRegularExpression Listening(QStringLiteral("xserver listening on display (:\\d+)"));
+    QByteArray Log;
+    QString Number;
+    (void)QTest::qWaitFor(
+        [&] {
+            Log += Weston->readAllStandardOutput() + Weston->readAllStandardError();
+            Number = Listening.match(QString::fromLocal8Bit(Log)).captured(1);
+            return !Number.isEmpty() || Weston->state() != QProcess::Running;
+        },
+        20000);
+    if (Number.isEmpty()) {
+        FWhy = QStringLiteral("weston named no X display: ") + QString::fromLocal8Bit(Log);
+        return false;
+    }
+    FDisplay = Number;
+    FWayland = Socket;
+    return true;
 }
 
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)
@@ -480,6 +575,25 @@ QRect TXSession::Geometry(const QString &Window) const
                  Field(Text, QStringLiteral("Absolute upper-left Y")).toInt(),
                  Field(Text, QStringLiteral("Width")).toInt(),
                  Field(Text, QStringLiteral("Height")).toInt());
+}
+
+QRect TXSession::FrameGeometry(const QString &Window) const
+{
+    // The frame is the window's ancestor just below the root, however deep the manager nests.
+    const QRegularExpression Parent(
+        QStringLiteral("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?"));
+    QString Outer = Window;
+    for (int Depth = 0; Depth < 8; ++Depth) {
+        const QRegularExpressionMatch Up = Parent.match(
+            Run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), Outer})
+                .Text());
+        if (!Up.hasMatch())
+            return QRect();
+        if (!Up.captured(2).isEmpty())
+            return Geometry(Outer);
+        Outer = Up.captured(1);
+    }
+    return QRect();
 }
 
 QRect TXSession::RootGeometry() const

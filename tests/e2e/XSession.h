@@ -47,10 +47,18 @@ public:
 
     // Starts the server and the window manager; false with Why() set when they do not come up.
     bool Start();
+    // Starts the server alone, with a screen of Size ("WxH"), and no window manager.
+    bool StartServer(const QString &Size = QStringLiteral("1024x768"));
+    // Starts a window manager, "openbox" or "twm", and waits until it has taken the screen;
+    // null with Why() set when it does not come up. End() stops it.
+    QProcess *StartManager(const QString &Name);
     // Starts mutter as a headless Wayland compositor on a private session bus instead, with
     // XWayland as this session's X display. Programs then get WAYLAND_DISPLAY, DISPLAY and
     // XAUTHORITY as in a Wayland desktop session, and no QT_QPA_PLATFORM.
     bool StartMutter();
+    // Starts weston as a headless Wayland compositor with XWayland as this session's X display,
+    // which weston starts when the first X client connects.
+    bool StartWeston();
     QString Why() const { return FWhy; }
     QString Display() const { return FDisplay; }
     // The Wayland socket's name; empty in an X session.
@@ -83,6 +91,9 @@ public:
     QString Property(const QString &Window, const QString &Name) const;
     // The client area in root coordinates; invalid when the window is not viewable.
     QRect Geometry(const QString &Window) const;
+    // The outer rectangle of a top-level window: the window manager's frame around it, or the
+    // window itself where there is none; invalid when it is not viewable.
+    QRect FrameGeometry(const QString &Window) const;
     QRect RootGeometry() const;
     QString ActiveWindow() const;
     // The managed windows from the bottom to the top, as decimal ids like xdotool's.

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QTest>
+#include <QWindow>
 
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
@@ -17,6 +18,8 @@ private slots:
     void selectionReadsTheEnvironment();
     void switchFollowsPlatform_data();
     void switchFollowsPlatform();
+    void offerFollowsDesktop_data();
+    void offerFollowsDesktop();
 };
 
 namespace
@@ -159,6 +162,49 @@ void TestPlatform::switchFollowsPlatform()
         QVERIFY(!Form.CheckBox1->isChecked());
         QVERIFY(!Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
+}
+
+void TestPlatform::offerFollowsDesktop_data()
+{
+    QTest::addColumn<bool>("userUnticks");
+    QTest::newRow("left ticked") << false;
+    QTest::newRow("unticked by the user") << true;
+}
+
+// A window manager that cannot keep the window above others comes, then one that can: the
+// switch is withdrawn, then offered again as the user had left it.
+void TestPlatform::offerFollowsDesktop()
+{
+    QFETCH(bool, userUnticks);
+    TForm1 Form;
+    TStayOnTopOffer Offer(Form);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    if (userUnticks)
+        QTest::mouseClick(Form.CheckBox1, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(Form.CheckBox1->isChecked(), !userUnticks);
+    const auto OnTop = [&] {
+        return Form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+
+    Offer.SetOffered(false);
+    QVERIFY(!Offer.Offered());
+    QVERIFY(!Form.CheckBox1->isChecked());
+    QVERIFY(!Form.CheckBox1->isEnabled());
+    QVERIFY(!OnTop());
+    QCOMPARE(Form.CheckBox1->toolTip(),
+             QStringLiteral("Этот рабочий стол не позволяет окну оставаться поверх других"));
+    // Told twice, the switch still remembers what the user wanted.
+    Offer.SetOffered(false);
+
+    Offer.SetOffered(true);
+    QVERIFY(Form.CheckBox1->isEnabled());
+    QCOMPARE(Form.CheckBox1->isChecked(), !userUnticks);
+    QCOMPARE(OnTop(), !userUnticks);
+    QVERIFY(Form.CheckBox1->toolTip().isEmpty());
+    // And it works again.
+    QTest::mouseClick(Form.CheckBox1, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(OnTop(), userUnticks);
 }
 
 QTEST_MAIN(TestPlatform)

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "qt/AppTitle.h"
+#include "qt/Placement.h"
 #include "qt/TForm1.h"
 #include "tests/core/FakeClocks.h"
 
@@ -53,6 +54,12 @@ private slots:
     void initialState();
     void tabOrder();
     void stayOnTopSwitch();
+    void logReadable_data();
+    void logReadable();
+    void leftToRightAlways_data();
+    void leftToRightAlways();
+    void placement_data();
+    void placement();
     void taskbarTitle();
     void closing();
 
@@ -361,6 +368,143 @@ void TestWindow::stayOnTopSwitch()
         QVERIFY(F->isVisible());
         QCOMPARE(F->pos(), Place);
     }
+}
+
+void TestWindow::logReadable_data()
+{
+    QTest::addColumn<QColor>("windowText");
+    QTest::addColumn<QColor>("logText");
+    QTest::addColumn<bool>("whileShown");
+    const QColor Black(0, 0, 0);
+    // qt6ct's "darker" and KDE's Breeze Dark: light text, 1.8 : 1 and 1.5 : 1 on silver.
+    QTest::newRow("darker") << QColor(255, 255, 255) << Black << false;
+    QTest::newRow("Breeze Dark") << QColor(252, 252, 252) << Black << true;
+    QTest::newRow("light grey, 1.2 : 1") << QColor(170, 170, 170) << Black << false;
+    // Dark text that reads on silver is the scheme's own.
+    QTest::newRow("a light scheme's black") << Black << Black << false;
+    QTest::newRow("navy, 8.9 : 1") << QColor(0, 0, 128) << QColor(0, 0, 128) << true;
+    QTest::newRow("dark grey, 4.6 : 1") << QColor(75, 75, 75) << QColor(75, 75, 75) << false;
+    QTest::newRow("grey, 4.2 : 1") << QColor(80, 80, 80) << Black << true;
+}
+
+// The log's text reads on its silver in any colour scheme, given at start or changed while the
+// window is shown; the display keeps its cyan on blue.
+void TestWindow::logReadable()
+{
+    QFETCH(QColor, windowText);
+    QFETCH(QColor, logText);
+    QFETCH(bool, whileShown);
+    const QPalette Before = QApplication::palette();
+    struct TRestore {
+        QPalette Colours;
+        ~TRestore() { QApplication::setPalette(Colours); }
+    } Restore{Before};
+    QPalette Scheme = Before;
+    Scheme.setColor(QPalette::WindowText, windowText);
+    Scheme.setColor(QPalette::Window, QColor(48, 47, 46));
+    Scheme.setColor(QPalette::Base, QColor(34, 32, 32));
+    Scheme.setColor(QPalette::Text, QColor(231, 228, 224));
+    if (!whileShown)
+        delete F;
+    QApplication::setPalette(Scheme);
+    if (!whileShown) {
+        F = new TForm1;
+        F->show();
+        QVERIFY(QTest::qWaitForWindowExposed(F));
+    }
+    // Qt tells a shown window of the application's new colours through its event queue.
+    QTRY_COMPARE(F->palette().color(QPalette::WindowText), windowText);
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QCOMPARE(F->Memo1->palette().color(Group, QPalette::Text), logText);
+        QCOMPARE(F->Memo1->palette().color(Group, QPalette::Base), QColor(192, 192, 192));
+    }
+    QCOMPARE(F->LabelSec->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    QCOMPARE(F->LabelSec->palette().color(QPalette::Window), QColor(0, 0, 255));
+    // As drawn: the darkest pixel of the log's first line is its text colour, give or take the
+    // smoothing of the glyphs' edges.
+    const QImage Drawn = F->Memo1->viewport()->grab().toImage();
+    QRgb Darkest = qRgb(255, 255, 255);
+    for (int Y = 0; Y < 14; ++Y)
+        for (int X = 0; X < Drawn.width(); ++X)
+            if (qGray(Drawn.pixel(X, Y)) < qGray(Darkest))
+                Darkest = Drawn.pixel(X, Y);
+    const int Off = std::max({std::abs(qRed(Darkest) - logText.red()),
+                              std::abs(qGreen(Darkest) - logText.green()),
+                              std::abs(qBlue(Darkest) - logText.blue())});
+    QVERIFY2(Off <= 3, qPrintable(QColor(Darkest).name()));
+}
+
+void TestWindow::leftToRightAlways_data()
+{
+    QTest::addColumn<bool>("beforeCreation");
+    QTest::newRow("mirrored before the window is made") << true;
+    QTest::newRow("mirrored while it is shown") << false;
+}
+
+// Mirrored, the laid-out clock would go to the left end of the status strip, over the switch
+// that is placed by hand.
+void TestWindow::leftToRightAlways()
+{
+    QFETCH(bool, beforeCreation);
+    struct TRestore {
+        ~TRestore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } Restore;
+    if (beforeCreation) {
+        delete F;
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        F = new TForm1;
+        F->show();
+        QVERIFY(QTest::qWaitForWindowExposed(F));
+    } else {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+    QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+    F->LabelTime->setText(QStringLiteral("18.12.2026 21:11:07"));
+    QTRY_COMPARE(F->LabelTime->geometry().right(), F->Panel1->width() - 3);
+    QCOMPARE(F->layoutDirection(), Qt::LeftToRight);
+    for (QWidget *Control : F->findChildren<QWidget *>())
+        QVERIFY2(Control->layoutDirection() == Qt::LeftToRight, qPrintable(Control->objectName()));
+    QVERIFY(F->LabelTime->geometry().left() > F->CheckBox1->geometry().right());
+    QCOMPARE(F->Panel2->x(), 0);
+    QCOMPARE(F->TN1->tabBar()->tabRect(0).left(), 0);
+}
+
+void TestWindow::placement_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("opening");
+    QTest::addColumn<QPoint>("reachable");
+    const QRect Screen(0, 0, 1024, 768);
+    // A panel at the top, as the available area leaves it out.
+    const QRect BelowPanel(0, 30, 1024, 738);
+    QTest::newRow("fits, inside") << Screen << QRect(100, 100, 301, 199) << QPoint(361, 284)
+                                  << QPoint(100, 100);
+    QTest::newRow("fits, off the bottom right")
+        << Screen << QRect(900, 700, 301, 199) << QPoint(361, 284) << QPoint(723, 569);
+    QTest::newRow("fits, title bar under the panel")
+        << BelowPanel << QRect(10, 0, 301, 199) << QPoint(361, 299) << QPoint(10, 30);
+    QTest::newRow("fits exactly") << QRect(0, 0, 301, 199) << QRect(-5, 3, 301, 199) << QPoint(0, 0)
+                                  << QPoint(0, 0);
+    // 299 x 174 scaled by 3 with its frame, on 640 x 480 scaled by 3.
+    QTest::newRow("larger than the screen")
+        << QRect(0, 0, 213, 160) << QRect(-43, -7, 300, 182) << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("wider only") << QRect(0, 0, 200, 600) << QRect(50, 500, 301, 199)
+                                << QPoint(0, 200) << QPoint(0, 401);
+    QTest::newRow("a second screen to the left")
+        << QRect(-1280, 0, 1280, 1024) << QRect(100, 100, 301, 199) << QPoint(-791, 412)
+        << QPoint(-301, 100);
+}
+
+// Where the frame opens, and where it is brought back to when it is outside the area.
+void TestWindow::placement()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, opening);
+    QFETCH(QPoint, reachable);
+    QCOMPARE(OpeningPosition(area, frame.size()), opening);
+    QCOMPARE(ReachablePosition(area, frame), reachable);
 }
 
 void TestWindow::taskbarTitle()

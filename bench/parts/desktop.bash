@@ -2,12 +2,12 @@
 # manager and panel comes up on its own Xvfb with its own runtime directory, home and session
 # bus; then the CPU of the window manager and of the panel (with every process they start) is
 # taken over a minute with the stopwatch idle, and over a minute with it running, when its
-# caption changes on every tick. The X server and the services the session bus started are
+# caption and icon name change. The X server and the services the session bus started are
 # counted apart.
 echo
 echo "== desktop"
-# BENCH_DESKTOPS may name fewer of them.
-read -r -a desktops <<<"${BENCH_DESKTOPS:-openbox+tint2 xfwm4+xfce4-panel kwin_x11+plasmashell}"
+# BENCH_DESKTOPS may name fewer of them (bench/run installs what they need).
+read -r -a desktops <<<"${BENCH_DESKTOPS:-$desktops_all}"
 
 tree_threads() { # pid...: "tid ns" for each thread of these processes and of all they started
     local p t

@@ -27,8 +27,8 @@ packages=(
     imagemagick tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
     # desktop file and AppStream checks, and the Debian package
     desktop-file-utils appstream file dpkg-dev
-    # regional formats for the date and time tests
-    locales
+    # regional formats and time zones for the date and time tests
+    locales tzdata
 )
 if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with

@@ -19,6 +19,8 @@ as_root() {
 
 packages=(
     cmake g++ make pkg-config qt6-base-dev libgl-dev doctest-dev
+    # the window's legacy X11 names are written through xcb
+    libxcb1-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
     # real-window tests: an X server, a window manager, and tools that act as the user

@@ -27,7 +27,8 @@ members() { # file: "group pid" for every process of every group
     for g in "${groups[@]}"; do
         [ -z "${group[$g]:-}" ] || tree_pids ${group[$g]} | sed "s/^/$g /"
     done >"$1"
-    ours=" $(tree_pids "$shell" | tr '\n' ' ') "
+    # What mapwait started has been left to init too, but is in its group already.
+    ours=" $(tree_pids "$shell" | tr '\n' ' ') $(cut -d' ' -f2 "$1" | tr '\n' ' ') "
     # What the session bus started has left the tree of this script for init's; it is found by
     # this desktop's display in its environment. A panel's applets that the bus started for it
     # (mate-panel's window list is one) count as the panel, the rest as the bus's services.

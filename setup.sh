@@ -18,7 +18,9 @@ as_root() {
 }
 
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev doctest-dev
+    cmake g++ make pkg-config qt6-base-dev libgl-dev doctest-dev
+    # xcb: what the X11 window manager supports, and the window's legacy X11 names
+    libxcb1-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
     # real-window tests: an X server, a window manager, and tools that act as the user
@@ -27,8 +29,8 @@ packages=(
     imagemagick tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
     # desktop file and AppStream checks, and the Debian package
     desktop-file-utils appstream file dpkg-dev
-    # regional formats for the date and time tests
-    locales
+    # regional formats and time zones for the date and time tests
+    locales tzdata
 )
 if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with

@@ -69,12 +69,12 @@ void TStopwatch::Timer1Timer()
     if (IsRunning) {
         CurTime = FClocks.Steady();
         ShowElapsed();
-        const std::string Shown = FView.LabelSecText();
-        FView.SetAppTitle(Shown);
         const double Since = (CurTime - FCaptionAt) * MSecsPerDay;
         if (FCaptionDue || Since < 0 || Since >= CaptionEveryMs) {
             FCaptionDue = false;
             FCaptionAt = CurTime;
+            const std::string Shown = FView.LabelSecText();
+            FView.SetAppTitle(Shown);
             FView.SetCaption(Shown);
         }
     }

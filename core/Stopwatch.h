@@ -59,9 +59,9 @@ constexpr uint16_t KeyF5 = 116;
 // The running cadence, and how long after the turn of a second an idle tick comes.
 constexpr unsigned TickMs = 55;
 constexpr unsigned IdleSlackMs = 5;
-// The least time between two running captions. A caption change costs the window manager and
-// the task bar a redraw each, several per cent of a core on common desktops at every tick; the
-// icon name, which few panels show, still follows every tick.
+// The least time between two running captions and icon names, which change together. Each
+// change costs the window manager and the task bar a redraw, several per cent of a core on
+// common desktops at every tick; the display itself follows every tick.
 constexpr unsigned CaptionEveryMs = 250;
 
 // The stopwatch: its state and its handlers, bound by a front-end to its window's events.
@@ -109,8 +109,8 @@ private:
     const TRegionalText &FRegional;
     // The wall-clock second the status strip shows: its text changes only once a second.
     int64_t FShownSecond = INT64_MIN;
-    // When the caption last showed the running time, on the steady clock; a run's first tick
-    // always shows it.
+    // When the caption and the icon name last showed the running time, on the steady clock; a
+    // run's first tick always shows it.
     TDateTime FCaptionAt = 0;
     bool FCaptionDue = false;
     // When the pending tick is due, on the steady clock.

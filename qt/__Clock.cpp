@@ -32,6 +32,9 @@ public:
     {
         timespec T;
         clock_gettime(CLOCK_REALTIME, &T);
+        // localtime_r keeps the zone it first read; tzset looks again (one stat of
+        // /etc/localtime while it is unchanged), so a new zone shows at the next reading.
+        tzset();
         tm L;
         localtime_r(&T.tv_sec, &L);
         return EncodeDateTime(L.tm_year + 1900, L.tm_mon + 1, L.tm_mday, L.tm_hour, L.tm_min,

@@ -6,6 +6,7 @@
 #include "qt/Display.h"
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
+#include "qt/XNames.h"
 #include "qt/__Net.h"
 
 int main(int argc, char *argv[])
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     TAppTitle::Instance().SetTitle(QString::fromUtf8(Texts::AppTitle));
     TForm1 Window;
     AdaptToPlatform(Window, QGuiApplication::platformName());
+    KeepLegacyNames(Window);
     Window.show();
     return App.exec();
 }

@@ -2,16 +2,15 @@
 # manager and panel comes up on its own Xvfb with its own runtime directory, home and session
 # bus; then the CPU of the window manager and of the panel (with every process they start) is
 # taken over a minute with the stopwatch idle, and over a minute with it running, when its
-# caption changes on every tick. The X server and the services the session bus started are
+# caption and icon name change. The X server and the services the session bus started are
 # counted apart.
 echo
 echo "== desktop"
-# BENCH_DESKTOPS may name fewer of them.
-read -r -a desktops <<<"${BENCH_DESKTOPS:-openbox+tint2 xfwm4+xfce4-panel kwin_x11+plasmashell}"
+# BENCH_DESKTOPS may name fewer of them (bench/run installs what they need).
+read -r -a desktops <<<"${BENCH_DESKTOPS:-$desktops_all}"
 
-tree_threads() { # pid...: "tid ns" for each thread of these processes and of all they started
-    local p t
-    for p in $(ps -e -o pid=,ppid= | awk -v roots="$*" '
+tree_pids() { # pid...: these processes and all they started
+    ps -e -o pid=,ppid= | awk -v roots="$*" '
         BEGIN {n = split(roots, r, " "); for (i = 1; i <= n; i++) keep[r[i]] = 1}
         {parent[$1] = $2; pids[NR] = $1}
         END {
@@ -20,18 +19,37 @@ tree_threads() { # pid...: "tid ns" for each thread of these processes and of al
                 for (i in pids) if (!(pids[i] in keep) && (parent[pids[i]] in keep)) {keep[pids[i]] = 1; grew = 1}
             }
             for (q in keep) print q
-        }'); do
-        for t in /proc/"$p"/task/*; do
-            [ -r "$t/schedstat" ] && printf '%s %s\n' "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
-        done 2>/dev/null
-    done
+        }'
 }
 groups=(wm panel xserver bus stopwatch)
-snapshot() { # file: "group tid ns" for every group
-    local g
+members() { # file: "group pid" for every process of every group
+    local g p ours shell=$BASHPID
     for g in "${groups[@]}"; do
-        [ -z "${group[$g]:-}" ] || tree_threads ${group[$g]} | sed "s/^/$g /"
+        [ -z "${group[$g]:-}" ] || tree_pids ${group[$g]} | sed "s/^/$g /"
     done >"$1"
+    # What mapwait started has been left to init too, but is in its group already.
+    ours=" $(tree_pids "$shell" | tr '\n' ' ') $(cut -d' ' -f2 "$1" | tr '\n' ' ') "
+    # What the session bus started has left the tree of this script for init's; it is found by
+    # this desktop's display in its environment. A panel's applets that the bus started for it
+    # (mate-panel's window list is one) count as the panel, the rest as the bus's services.
+    for p in /proc/[0-9]*; do
+        p=${p#/proc/}
+        [[ $ours != *" $p "* ]] || continue
+        grep -qzx "DISPLAY=$DISPLAY" "/proc/$p/environ" 2>/dev/null || continue
+        case $(readlink "/proc/$p/exe" 2>/dev/null) in
+        */"$panel"/*) echo "panel $p" ;;
+        *) echo "bus $p" ;;
+        esac
+    done >>"$1"
+}
+snapshot() { # file [members]: "group tid ns" for every thread of every group
+    local g p t
+    [ -n "${2:-}" ] || { members "$dw/members"; set -- "$1" "$dw/members"; }
+    while read -r g p; do
+        for t in /proc/"$p"/task/*; do
+            [ -r "$t/schedstat" ] && printf '%s %s %s\n' "$g" "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
+        done 2>/dev/null
+    done <"$2" >"$1"
 }
 cpu_delta() { # before after seconds: % of a core for each group, in the order of groups
     awk -v t="$3" -v order="${groups[*]}" '
@@ -54,10 +72,12 @@ settle() { # seconds: wait until the window manager and the panel use under 2 % 
 
 measure_for() { # label seconds: one line of CPU per group into the desktop's result
     local t0 t1
-    snapshot "$dw/a"
+    # Who counts is settled first, so that only reading the counters falls inside the time.
+    members "$dw/measured"
+    snapshot "$dw/a" "$dw/measured"
     t0=$(date +%s.%N)
     sleep "$2"
-    snapshot "$dw/b"
+    snapshot "$dw/b" "$dw/measured"
     t1=$(date +%s.%N)
     echo "$1: $(cpu_delta "$dw/a" "$dw/b" "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')")" >>"$dw/result"
 }

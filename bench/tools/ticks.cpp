@@ -1,5 +1,6 @@
-// ticks [--idle] [N]: the window on a real display, its clocks faked 55 ms a tick, N ticks each
-// followed by the paint they cause. Run it under callgrind with --toggle-collect=RunTicks* for a
+// ticks [--idle] [--wall] [N]: the window on a real display, its clocks faked 55 ms a tick, N
+// ticks each followed by the paint they cause; --wall reads the system's wall clock instead, the
+// steady one still faked. Run it under callgrind with --toggle-collect=RunTicks* for a
 // repeatable count of instructions per tick.
 #include <QApplication>
 #include <QPushButton>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     const bool Idle = Args.contains(QStringLiteral("--idle"));
     const int Count = Args.size() > 1 && Args.last().toInt() > 0 ? Args.last().toInt() : 1000;
     TBenchClocks Clocks;
+    Clocks.SystemWall = Args.contains(QStringLiteral("--wall"));
     TForm1 Form(Clocks);
     Form.ManualTicks = true;
     Form.Timer1->stop();

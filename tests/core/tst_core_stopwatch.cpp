@@ -63,6 +63,8 @@ public:
     int TimerStarts = 0;
     std::string AppTitle = Texts::AppTitle;
     std::string Caption = Texts::FormCaption;
+    int AppTitleSets = 0; // each one a change the desktop is told of
+    int CaptionSets = 0;
     std::vector<TButton> Clicks;
 
     void SetLabelSec(const std::string &Text) override { LabelSec = Text; }
@@ -84,8 +86,16 @@ public:
         ++TimerStarts;
     }
     void StopTimer() override { TimerRunning = false; }
-    void SetAppTitle(const std::string &Title) override { AppTitle = Title; }
-    void SetCaption(const std::string &Text) override { Caption = Text; }
+    void SetAppTitle(const std::string &Title) override
+    {
+        AppTitle = Title;
+        ++AppTitleSets;
+    }
+    void SetCaption(const std::string &Text) override
+    {
+        Caption = Text;
+        ++CaptionSets;
+    }
     void Click(TButton Button) override
     {
         Clicks.push_back(Button);
@@ -172,6 +182,14 @@ std::string Elapsed(int64_t Ms)
     std::snprintf(Text, sizeof Text, "%03lld:%02lld:%02lld.%02lld", (long long)(Cs / 360000),
                   (long long)(Cs / 6000 % 60), (long long)(Cs / 100 % 60), (long long)(Cs % 100));
     return Text;
+}
+
+// The milliseconds an HHH:MM:SS.CC text stands for.
+int64_t ElapsedMs(const std::string &Text)
+{
+    long long H = 0, M = 0, S = 0, Cs = 0;
+    REQUIRE(std::sscanf(Text.c_str(), "%lld:%lld:%lld.%lld", &H, &M, &S, &Cs) == 4);
+    return ((H * 60 + M) * 60 + S) * 1000 + Cs * 10;
 }
 
 const std::string Separator = Texts::Separator;
@@ -386,40 +404,46 @@ TEST_CASE("Taskbar title and caption: the running time, their own texts on Stop"
     CHECK(R.View.AppTitle == "Секундомер");
     CHECK(R.View.Caption == "Что-то вроде секундомера");
     R.Click(TButton::Start);
-    // Shown from the first tick on: the title at every tick, the caption at the first and then
-    // at the first tick at least CaptionEveryMs after the last one it showed.
+    // Shown from the first tick on, both together: at the first tick and then at the first
+    // tick at least CaptionEveryMs after the last one they showed. The display follows every
+    // tick.
     CHECK(R.View.AppTitle == "Секундомер");
     CHECK(R.View.Caption == "Что-то вроде секундомера");
+    const int TitlesBefore = R.View.AppTitleSets;
+    const int CaptionsBefore = R.View.CaptionSets;
     int CaptionTick = 1;
-    int Changes = 0;
     for (int I = 1; I <= 40; ++I) {
-        const std::string Before = R.View.Caption;
         R.FireTimer();
         INFO("tick ", I);
-        CHECK(R.View.AppTitle == Elapsed(55 * I));
-        CHECK(R.View.LabelSec == R.View.AppTitle);
+        CHECK(R.View.LabelSec == Elapsed(55 * I));
         if (55 * (I - CaptionTick) >= int(CaptionEveryMs))
             CaptionTick = I;
         CHECK(R.View.Caption == Elapsed(55 * CaptionTick));
-        Changes += R.View.Caption != Before;
+        CHECK(R.View.AppTitle == R.View.Caption);
     }
-    // 2.2 s of running: at most four captions a second.
-    CHECK(Changes == 8);
-    // A tick long after the last caption shows the time at once.
+    // 2.2 s of running: at most four of each a second, the desktop told of nothing more.
+    CHECK(R.View.AppTitleSets - TitlesBefore == 8);
+    CHECK(R.View.CaptionSets - CaptionsBefore == 8);
+    // A tick long after the last ones shows the time at once.
     R.Tick(Hour);
     CHECK(R.View.AppTitle == "001:00:02.20");
     CHECK(R.View.Caption == "001:00:02.20");
+    // Stop shows the idle texts at once, however soon after the last running ones.
+    R.Tick(55);
+    CHECK(R.View.AppTitle == "001:00:02.20");
     R.Click(TButton::Stop);
     CHECK(R.View.AppTitle == "Секундомер");
     CHECK(R.View.Caption == "Что-то вроде секундомера");
-    CHECK(R.View.LabelSec == "001:00:02.20");
+    CHECK(R.View.LabelSec == "001:00:02.26");
     R.FireTimer();
     R.FireTimer();
     CHECK(R.View.AppTitle == "Секундомер");
     CHECK(R.View.Caption == "Что-то вроде секундомера");
-    // Esc stops as the button does.
+    // A new run shows its first tick at once, however soon after the last run's names; Esc
+    // stops as the button does.
     R.Click(TButton::Start);
     R.FireTimer();
+    CHECK(R.View.AppTitle == "000:00:00.06");
     CHECK(R.View.Caption == "000:00:00.06");
     CHECK(R.Key(KeyEscape));
     CHECK(R.View.AppTitle == "Секундомер");
@@ -494,7 +518,10 @@ TEST_CASE("The display follows the steady clock whatever the wall clock does")
             }
         }
         CHECK(R.View.LabelSec == Row.Elapsed);
-        CHECK(R.View.AppTitle == Row.Elapsed);
+        // The task bar shows the steady time too, at most CaptionEveryMs behind.
+        CHECK(R.View.AppTitle == R.View.Caption);
+        CHECK(ElapsedMs(R.View.AppTitle) <= ElapsedMs(Row.Elapsed));
+        CHECK(ElapsedMs(R.View.AppTitle) + CaptionEveryMs >= ElapsedMs(Row.Elapsed));
         R.Click(TButton::Stop);
         CHECK(R.View.Log[2] == "СТОП : " + Row.Elapsed + "  " + Row.Stopped);
     }

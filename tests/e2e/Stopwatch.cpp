@@ -13,7 +13,13 @@ double ElapsedSeconds(const QString &Text)
 
 bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why)
 {
-    Out.Process = X.Launch(Program);
+    return StartStopwatch(X, Program, Out, Why, X.Environment());
+}
+
+bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why,
+                    const QProcessEnvironment &Env)
+{
+    Out.Process = X.Launch(Program, {}, Env);
     if (!Out.Process) {
         Why = X.Why();
         return false;

@@ -31,6 +31,9 @@ struct TStopwatch {
 // Starts Program and waits until its main window is mapped and has the focus; on failure Why
 // says what went wrong.
 bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why);
+// The same in an environment of the caller's, such as another locale.
+bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why,
+                    const QProcessEnvironment &Env);
 
 // Closes a window as a user does, with the close button of the window manager's frame.
 bool CloseByWindowManager(TXSession &X, const QString &Window);

@@ -82,8 +82,9 @@ private slots:
         QCOMPARE(Name(), Caption());
         QVERIFY(Run());
         const double First = ElapsedSeconds(Name());
-        // It advances with the ticks. The icon name follows every tick, the caption at most
-        // four times a second, so it is never ahead of the icon name nor far behind it.
+        // It advances with the ticks. The icon name and the caption change together, at most
+        // four times a second, the icon name first: a reading that falls between the two finds
+        // the icon name one change ahead, never behind.
         QTRY_VERIFY_WITH_TIMEOUT(ElapsedSeconds(Name()) > First + 0.2, 5000);
         for (int I = 0; I < 10; ++I) {
             // One xprop for both, so that no tick falls between the two readings.

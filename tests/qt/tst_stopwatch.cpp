@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -393,7 +394,7 @@ void TestStopwatchWindow::keyStorm()
         if (Action < 8) {
             Tick(1 + Pick(3000));
             if (F->Stopwatch.IsRunning)
-                QCOMPARE(TAppTitle::Instance().Title(), F->LabelSec->text());
+                QCOMPARE(TAppTitle::Instance().Title(), F->windowTitle());
             continue;
         }
         if (Action < 10) {
@@ -504,9 +505,11 @@ void TestStopwatchWindow::logEditableWhileIdle()
 }
 
 // The icon name follows the application's title, the caption the window's; both are set by
-// the core.
+// the core, together, at most four times a second.
 void TestStopwatchWindow::taskbarTexts()
 {
+    QSignalSpy IconNames(F, &QWidget::windowIconTextChanged);
+    QSignalSpy Captions(F, &QWidget::windowTitleChanged);
     F->BitBtn1->click();
     QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер")); // until the first tick
     QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
@@ -514,14 +517,23 @@ void TestStopwatchWindow::taskbarTexts()
     QCOMPARE(TAppTitle::Instance().Title(), QStringLiteral("000:00:00.06"));
     QCOMPARE(F->windowIconText(), QStringLiteral("000:00:00.06"));
     QCOMPARE(F->windowTitle(), QStringLiteral("000:00:00.06"));
+    // Two seconds of ticks: the display at each, the names at every fifth (275 ms).
+    for (int I = 2; I <= 37; ++I) {
+        Tick(55);
+        QCOMPARE(F->windowIconText(), F->windowTitle());
+    }
+    QCOMPARE(F->LabelSec->text(), QStringLiteral("000:00:02.04"));
+    QCOMPARE(F->windowIconText(), QStringLiteral("000:00:01.98"));
+    QCOMPARE(IconNames.count(), 8);
+    QCOMPARE(Captions.count(), 8);
     Tick(3600 * 1000);
     QCOMPARE(F->windowIconText(), F->LabelSec->text());
-    QCOMPARE(F->windowTitle(), QStringLiteral("001:00:00.06"));
+    QCOMPARE(F->windowTitle(), QStringLiteral("001:00:02.04"));
     QTest::keyClick(F->BitBtn3, Qt::Key_Escape);
     QVERIFY(!F->Stopwatch.IsRunning);
     QCOMPARE(F->windowIconText(), QStringLiteral("Секундомер"));
     QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
-    QCOMPARE(F->LabelSec->text(), QStringLiteral("001:00:00.06"));
+    QCOMPARE(F->LabelSec->text(), QStringLiteral("001:00:02.04"));
 }
 
 // Timer1 fires once with the interval the core asked for: the running cadence, or to just after

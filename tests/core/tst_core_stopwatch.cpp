@@ -805,7 +805,8 @@ TEST_CASE("A lap or stop with a tick overdue runs the tick first; on time, the l
         CHECK(R.View.LabelSec == Shown);
         CHECK(R.Stopwatch.IsRunning == !Stopped);
         if (!Stopped) {
-            CHECK(R.View.AppTitle == Shown);
+            // The task bar's names keep their own slower rate, together.
+            CHECK(R.View.AppTitle == R.View.Caption);
             // A tick run early replaces the late one: the next comes a full interval later.
             CHECK(R.View.TimerDueMs == (Row.Fresh ? Now : Now - Row.SinceTickMs) + int64_t(TickMs));
         }

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "Dpi.h"
+#include "Panel.h"
 #include "Utf.h"
 #include "core/Texts.h"
 
@@ -11,8 +13,6 @@ namespace
 {
 
 const wchar_t *const FormClass = L"TForm1";
-const wchar_t *const PanelClass = L"TPanel";
-const wchar_t *const UiFamily = L"MS Sans Serif";
 
 enum : int {
     IdTN1 = 100,
@@ -26,170 +26,9 @@ enum : int {
 };
 const UINT_PTR Timer1 = 1;
 
-// A panel's bevels, kept in its window's extra bytes.
-enum TBevel : LONG_PTR { BevelNone, BevelRaised, BevelLowered, BevelRaisedThin };
-const int PanelBevelSlot = 0;
-const int PanelFontSlot = sizeof(LONG_PTR);
-
 const COLORREF ClBlue = RGB(0, 0, 255);
 const COLORREF ClAqua = RGB(0, 255, 255);
 const COLORREF ClSilver = RGB(192, 192, 192);
-// The pictures' transparent colour.
-const COLORREF ClOlive = RGB(128, 128, 0);
-
-// Windows 10 services, looked up so that the program still loads on Windows 7.
-template <typename TProc> TProc User32(const char *Name)
-{
-    return reinterpret_cast<TProc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
-}
-
-UINT WindowDpi(HWND Window)
-{
-    static const auto GetDpi = User32<UINT(WINAPI *)(HWND)>("GetDpiForWindow");
-    if (GetDpi && Window)
-        if (const UINT Dpi = GetDpi(Window))
-            return Dpi;
-    HDC Screen = GetDC(nullptr);
-    const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
-    ReleaseDC(nullptr, Screen);
-    return Dpi > 0 ? static_cast<UINT>(Dpi) : 96;
-}
-
-RECT OuterRect(int Width, int Height, DWORD Style, DWORD ExStyle, UINT Dpi)
-{
-    RECT R{0, 0, Width, Height};
-    static const auto Adjust =
-        User32<BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-    if (!Adjust || !Adjust(&R, Style, FALSE, ExStyle, Dpi))
-        AdjustWindowRectEx(&R, Style, FALSE, ExStyle);
-    return R;
-}
-
-// Fonts are given as character heights in pixels at 96 dpi. The Cyrillic character set makes
-// the mapper pick a face that has the letters when the named one does not.
-// A fixed pitch falls back to another monospaced face where the named one is missing.
-HFONT MakeFont(int Height, bool Bold, const wchar_t *Family, bool Fixed = false)
-{
-    return CreateFontW(-Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       Fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE, Family);
-}
-
-// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right. A
-// button's image list holds one image per state: normal, hot, pressed, disabled, default and
-// stylus-hot; all but the disabled one show the enabled glyph. Scaled by whole pixels, so the
-// pixel art stays sharp.
-HIMAGELIST MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
-{
-    HBITMAP Strip =
-        static_cast<HBITMAP>(LoadImageW(Instance, Name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!Strip)
-        return nullptr;
-    BITMAP Info{};
-    GetObjectW(Strip, sizeof Info, &Info);
-    const int Source = Info.bmHeight;
-    HDC Screen = GetDC(nullptr);
-    HDC From = CreateCompatibleDC(Screen);
-    HDC To = CreateCompatibleDC(Screen);
-    HBITMAP States = CreateCompatibleBitmap(Screen, Side * 6, Side);
-    HGDIOBJ OldFrom = SelectObject(From, Strip);
-    HGDIOBJ OldTo = SelectObject(To, States);
-    SetStretchBltMode(To, COLORONCOLOR);
-    const int Glyph[6] = {0, 0, 0, 1, 0, 0};
-    for (int I = 0; I < 6; ++I)
-        StretchBlt(To, I * Side, 0, Side, Side, From, Glyph[I] * Source, 0, Source, Source,
-                   SRCCOPY);
-    SelectObject(From, OldFrom);
-    SelectObject(To, OldTo);
-    DeleteDC(From);
-    DeleteDC(To);
-    ReleaseDC(nullptr, Screen);
-    HIMAGELIST List = ImageList_Create(Side, Side, ILC_COLOR24 | ILC_MASK, 6, 0);
-    if (List)
-        ImageList_AddMasked(List, States, ClOlive);
-    DeleteObject(States);
-    DeleteObject(Strip);
-    return List;
-}
-
-// The panels and the two pages: they paint their bevels and pass what their controls report
-// on to the window, so that one procedure handles every control.
-LRESULT CALLBACK PanelProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
-{
-    switch (Message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-    case WM_DRAWITEM:
-        return SendMessageW(GetAncestor(Window, GA_ROOT), Message, W, L);
-    case WM_SETFONT:
-        SetWindowLongPtrW(Window, PanelFontSlot, static_cast<LONG_PTR>(W));
-        if (LOWORD(L))
-            InvalidateRect(Window, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return GetWindowLongPtrW(Window, PanelFontSlot);
-    case WM_SETTEXT: {
-        const LRESULT Result = DefWindowProcW(Window, Message, W, L);
-        InvalidateRect(Window, nullptr, TRUE);
-        return Result;
-    }
-    case WM_SIZE:
-        InvalidateRect(Window, nullptr, TRUE);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT Paint;
-        HDC Dc = BeginPaint(Window, &Paint);
-        RECT R;
-        GetClientRect(Window, &R);
-        switch (GetWindowLongPtrW(Window, PanelBevelSlot)) {
-        case BevelRaised:
-            DrawEdge(Dc, &R, EDGE_RAISED, BF_RECT);
-            break;
-        case BevelLowered:
-            DrawEdge(Dc, &R, EDGE_SUNKEN, BF_RECT);
-            break;
-        case BevelRaisedThin:
-            DrawEdge(Dc, &R, BDR_RAISEDINNER, BF_RECT);
-            break;
-        default:
-            break;
-        }
-        wchar_t Caption[128];
-        if (const int Length = GetWindowTextW(Window, Caption, 128); Length > 0) {
-            HGDIOBJ Old =
-                SelectObject(Dc, reinterpret_cast<HFONT>(GetWindowLongPtrW(Window, PanelFontSlot)));
-            SetBkMode(Dc, TRANSPARENT);
-            SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
-            DrawTextW(Dc, Caption, Length, &R,
-                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-            SelectObject(Dc, Old);
-        }
-        EndPaint(Window, &Paint);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(Window, Message, W, L);
-    }
-}
-
-bool RegisterPanelClass(HINSTANCE Instance)
-{
-    WNDCLASSEXW Panel{};
-    Panel.cbSize = sizeof Panel;
-    Panel.hInstance = Instance;
-    Panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    Panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    Panel.style = CS_HREDRAW | CS_VREDRAW;
-    Panel.lpfnWndProc = PanelProc;
-    Panel.cbWndExtra = 2 * sizeof(LONG_PTR);
-    Panel.lpszClassName = PanelClass;
-    static const bool Registered = RegisterClassExW(&Panel) != 0;
-    return Registered;
-}
 
 HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, int Id,
            DWORD ExStyle = 0)
@@ -197,17 +36,6 @@ HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, 
     return CreateWindowExW(ExStyle, Class, Text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | Style, 0,
                            0, 0, 0, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)),
                            GetModuleHandleW(nullptr), nullptr);
-}
-
-// A panel that holds group boxes paints beneath its children: a group box leaves its inside
-// to its parent.
-HWND Panel(HWND Parent, TBevel Bevel, const wchar_t *Caption = L"", bool Clip = true)
-{
-    // A control parent, so that Tab walks into its controls.
-    HWND Window =
-        Child(PanelClass, Caption, Clip ? WS_CLIPCHILDREN : 0, Parent, 0, WS_EX_CONTROLPARENT);
-    SetWindowLongPtrW(Window, PanelBevelSlot, Bevel);
-    return Window;
 }
 
 void Place(HWND Window, int X, int Y, int Width, int Height)
@@ -337,8 +165,8 @@ void TForm1::CreateControls()
     TabCtrl_InsertItem(TN1, 1, &Tab);
 
     // Page 0, the stopwatch itself.
-    Page0 = Panel(TN1, BevelNone);
-    Panel2 = Panel(Page0, BevelRaised);
+    Page0 = CreatePanel(TN1, BevelNone);
+    Panel2 = CreatePanel(Page0, BevelRaised);
     BitBtn1 = Child(WC_BUTTONW, Wide(Texts::BitBtn1).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
                     IdBitBtn1);
     BitBtn2 = Child(WC_BUTTONW, Wide(Texts::BitBtn2).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
@@ -346,7 +174,7 @@ void TForm1::CreateControls()
     BitBtn3 = Child(WC_BUTTONW, Wide(Texts::BitBtn3).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
                     IdBitBtn3);
 
-    Panel3 = Panel(Page0, BevelLowered, L"", false);
+    Panel3 = CreatePanel(Page0, BevelLowered, L"", false);
     // The label and the log come first: each control is placed below the ones made before it,
     // and the group boxes must lie beneath what they frame.
     LabelSec = Child(WC_STATICW, Wide(Texts::LabelSec).c_str(), SS_CENTER | SS_NOPREFIX, Panel3,
@@ -367,12 +195,12 @@ void TForm1::CreateControls()
     GroupBox2 = Child(WC_BUTTONW, Wide(Texts::GroupBox2).c_str(), BS_GROUPBOX, Panel3, 0);
 
     // Page 1, a placeholder: there is nothing to set.
-    Page1 = Panel(TN1, BevelNone);
-    Panel4 = Panel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
+    Page1 = CreatePanel(TN1, BevelNone);
+    Panel4 = CreatePanel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
     ShowWindow(Page1, SW_HIDE);
 
     // The status strip.
-    Panel1 = Panel(Handle, BevelLowered);
+    Panel1 = CreatePanel(Handle, BevelLowered);
     CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                       Panel1, IdCheckBox1);
     Button_SetCheck(CheckBox1, BST_CHECKED);
@@ -405,35 +233,18 @@ void TForm1::CreateHints()
 void TForm1::MakeResources()
 {
     FreeResources();
-    FFontUi = MakeFont(Scaled(11), false, UiFamily);
-    FFontButton = MakeFont(Scaled(13), true, UiFamily);
-    FFontLabelSec = MakeFont(Scaled(16), true, UiFamily);
-    FFontMemo = MakeFont(Scaled(11), false, L"Courier New", true);
-    FFontPanel4 = MakeFont(Scaled(11), true, UiFamily);
+    FResources.Make(FInstance, FDpi);
     FBrushBlue = CreateSolidBrush(ClBlue);
     FBrushSilver = CreateSolidBrush(ClSilver);
-    const wchar_t *Names[3] = {L"BITBTN1", L"BITBTN2", L"BITBTN3"};
-    const int Side = 16 * std::max(1, static_cast<int>((FDpi + 48) / 96));
-    for (int I = 0; I < 3; ++I)
-        FPictures[I] = MakePicture(FInstance, Names[I], Side);
 }
 
 void TForm1::FreeResources()
 {
-    for (HFONT *Font : {&FFontUi, &FFontButton, &FFontLabelSec, &FFontMemo, &FFontPanel4})
-        if (*Font) {
-            DeleteObject(*Font);
-            *Font = nullptr;
-        }
+    FResources.Free();
     for (HBRUSH *Brush : {&FBrushBlue, &FBrushSilver})
         if (*Brush) {
             DeleteObject(*Brush);
             *Brush = nullptr;
-        }
-    for (HIMAGELIST &Picture : FPictures)
-        if (Picture) {
-            ImageList_Destroy(Picture);
-            Picture = nullptr;
         }
 }
 
@@ -443,18 +254,18 @@ void TForm1::ApplyFonts()
         SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(Face), TRUE);
     };
     for (HWND Window : {TN1, GroupBox1, GroupBox2, CheckBox1, LabelTime})
-        Font(Window, FFontUi);
-    Font(LabelSec, FFontLabelSec);
-    Font(Memo1, FFontMemo);
-    Font(Panel4, FFontPanel4);
+        Font(Window, FResources.FontUi);
+    Font(LabelSec, FResources.FontLabelSec);
+    Font(Memo1, FResources.FontMemo);
+    Font(Panel4, FResources.FontPanel4);
     if (Hints)
-        Font(Hints, FFontUi);
+        Font(Hints, FResources.FontUi);
     HWND Buttons[3] = {BitBtn1, BitBtn2, BitBtn3};
     for (int I = 0; I < 3; ++I) {
-        Font(Buttons[I], FFontButton);
+        Font(Buttons[I], FResources.FontButton);
         // The picture at the left of the caption.
         BUTTON_IMAGELIST Picture{};
-        Picture.himl = FPictures[I];
+        Picture.himl = FResources.Pictures[I];
         Picture.margin = RECT{Scaled(4), 0, 0, 0};
         Picture.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
         SendMessageW(Buttons[I], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&Picture));

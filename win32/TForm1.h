@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "Dpi.h"
 #include "__Clock.h"
 #include "core/Stopwatch.h"
 
@@ -67,24 +68,19 @@ private:
     LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
     void CreateControls();
     void CreateHints();
-    // Fonts and pictures for the window's present resolution.
+    // Fonts, pictures and brushes for the window's present resolution.
     void MakeResources();
     void FreeResources();
     void ApplyFonts();
     void Layout();
     void ShowPage(int Index);
-    int Scaled(int Pixels96) const { return MulDiv(Pixels96, static_cast<int>(FDpi), 96); }
+    int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
     UINT FDpi = 96;
-    HFONT FFontUi = nullptr;
-    HFONT FFontButton = nullptr;
-    HFONT FFontLabelSec = nullptr;
-    HFONT FFontMemo = nullptr;
-    HFONT FFontPanel4 = nullptr;
+    TDpiResources FResources;
     HBRUSH FBrushBlue = nullptr;
     HBRUSH FBrushSilver = nullptr;
-    HIMAGELIST FPictures[3] = {};
     std::string FLabelSec;
     std::wstring FCaption;
     std::string FAppTitle;

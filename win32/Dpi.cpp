@@ -26,11 +26,11 @@ HFONT MakeFont(int Height, bool Bold, const wchar_t *Family, bool Fixed = false)
                        Fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE, Family);
 }
 
-// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right. A
-// button's image list holds one image per state: normal, hot, pressed, disabled, default and
-// stylus-hot; all but the disabled one show the enabled glyph. Scaled by whole pixels, so the
-// pixel art stays sharp.
-HIMAGELIST MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
+// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right; the
+// button shows the enabled one as an icon, transparent where the glyph is olive (a disabled
+// button, which the program never has, is drawn grey by the system). Scaled by whole pixels, so
+// the pixel art stays sharp.
+HICON MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
 {
     HBITMAP Strip =
         static_cast<HBITMAP>(LoadImageW(Instance, Name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -42,25 +42,25 @@ HIMAGELIST MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
     HDC Screen = GetDC(nullptr);
     HDC From = CreateCompatibleDC(Screen);
     HDC To = CreateCompatibleDC(Screen);
-    HBITMAP States = CreateCompatibleBitmap(Screen, Side * 6, Side);
+    HBITMAP Glyph = CreateCompatibleBitmap(Screen, Side, Side);
     HGDIOBJ OldFrom = SelectObject(From, Strip);
-    HGDIOBJ OldTo = SelectObject(To, States);
+    HGDIOBJ OldTo = SelectObject(To, Glyph);
     SetStretchBltMode(To, COLORONCOLOR);
-    const int Glyph[6] = {0, 0, 0, 1, 0, 0};
-    for (int I = 0; I < 6; ++I)
-        StretchBlt(To, I * Side, 0, Side, Side, From, Glyph[I] * Source, 0, Source, Source,
-                   SRCCOPY);
+    StretchBlt(To, 0, 0, Side, Side, From, 0, 0, Source, Source, SRCCOPY);
     SelectObject(From, OldFrom);
     SelectObject(To, OldTo);
     DeleteDC(From);
     DeleteDC(To);
     ReleaseDC(nullptr, Screen);
-    HIMAGELIST List = ImageList_Create(Side, Side, ILC_COLOR24 | ILC_MASK, 6, 0);
-    if (List)
-        ImageList_AddMasked(List, States, ClOlive);
-    DeleteObject(States);
+    HICON Icon = nullptr;
+    if (HIMAGELIST List = ImageList_Create(Side, Side, ILC_COLOR24 | ILC_MASK, 1, 0)) {
+        if (ImageList_AddMasked(List, Glyph, ClOlive) >= 0)
+            Icon = ImageList_GetIcon(List, 0, ILD_NORMAL);
+        ImageList_Destroy(List);
+    }
+    DeleteObject(Glyph);
     DeleteObject(Strip);
-    return List;
+    return Icon;
 }
 
 } // namespace
@@ -108,9 +108,9 @@ void TDpiResources::Free()
             DeleteObject(*Font);
             *Font = nullptr;
         }
-    for (HIMAGELIST &Picture : Pictures)
+    for (HICON &Picture : Pictures)
         if (Picture) {
-            ImageList_Destroy(Picture);
+            DestroyIcon(Picture);
             Picture = nullptr;
         }
 }

@@ -35,6 +35,6 @@ public:
     HFONT FontLabelSec = nullptr;
     HFONT FontMemo = nullptr;
     HFONT FontPanel4 = nullptr;
-    // One image list per button, in the order BitBtn1, BitBtn2, BitBtn3.
-    HIMAGELIST Pictures[3] = {};
+    // One picture per button, in the order BitBtn1, BitBtn2, BitBtn3.
+    HICON Pictures[3] = {};
 };

@@ -68,6 +68,9 @@ LRESULT CALLBACK PanelProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
     case WM_PAINT:
         Paint(Window);
         return 0;
+    case WM_CLOSE:
+        // Only the window closes; a panel, with the controls on it, is never destroyed by it.
+        return 0;
     default:
         return DefWindowProcW(Window, Message, W, L);
     }

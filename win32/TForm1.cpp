@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
+#include <iterator>
 #include <windowsx.h>
 
+#include "Colours.h"
 #include "Dpi.h"
 #include "Panel.h"
 #include "Utf.h"
@@ -25,10 +27,6 @@ enum : int {
     IdLabelTime,
 };
 const UINT_PTR Timer1 = 1;
-
-const COLORREF ClBlue = RGB(0, 0, 255);
-const COLORREF ClAqua = RGB(0, 255, 255);
-const COLORREF ClSilver = RGB(192, 192, 192);
 
 HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, int Id,
            DWORD ExStyle = 0)
@@ -128,6 +126,7 @@ bool TForm1::Create()
         return false;
     FDpi = WindowDpi(Handle);
     MakeResources();
+    MakeColours();
     CreateControls();
     // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
     // of the window's topmost state from working.
@@ -204,8 +203,10 @@ void TForm1::CreateControls()
     CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                       Panel1, IdCheckBox1);
     Button_SetCheck(CheckBox1, BST_CHECKED);
-    LabelTime = Child(WC_STATICW, Wide(Texts::LabelTime).c_str(), SS_RIGHT | SS_NOPREFIX, Panel1,
-                      IdLabelTime);
+    // One line as wide as its text, placed at the strip's right edge (PlaceLabelTime).
+    FLabelTime = Wide(Texts::LabelTime);
+    LabelTime =
+        Child(WC_STATICW, FLabelTime.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, Panel1, IdLabelTime);
 }
 
 void TForm1::CreateHints()
@@ -232,20 +233,30 @@ void TForm1::CreateHints()
 
 void TForm1::MakeResources()
 {
-    FreeResources();
     FResources.Make(FInstance, FDpi);
-    FBrushBlue = CreateSolidBrush(ClBlue);
-    FBrushSilver = CreateSolidBrush(ClSilver);
+}
+
+void TForm1::MakeColours()
+{
+    FreeColours();
+    FColours = ViewColours(SystemColours());
+    FBrushDisplay = CreateSolidBrush(FColours.DisplayBack);
+    FBrushLog = CreateSolidBrush(FColours.LogBack);
+}
+
+void TForm1::FreeColours()
+{
+    for (HBRUSH *Brush : {&FBrushDisplay, &FBrushLog})
+        if (*Brush) {
+            DeleteObject(*Brush);
+            *Brush = nullptr;
+        }
 }
 
 void TForm1::FreeResources()
 {
     FResources.Free();
-    for (HBRUSH *Brush : {&FBrushBlue, &FBrushSilver})
-        if (*Brush) {
-            DeleteObject(*Brush);
-            *Brush = nullptr;
-        }
+    FreeColours();
 }
 
 void TForm1::ApplyFonts()
@@ -263,12 +274,13 @@ void TForm1::ApplyFonts()
     HWND Buttons[3] = {BitBtn1, BitBtn2, BitBtn3};
     for (int I = 0; I < 3; ++I) {
         Font(Buttons[I], FResources.FontButton);
-        // The picture at the left of the caption.
-        BUTTON_IMAGELIST Picture{};
-        Picture.himl = FResources.Pictures[I];
-        Picture.margin = RECT{Scaled(4), 0, 0, 0};
-        Picture.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
-        SendMessageW(Buttons[I], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&Picture));
+        // An image on a button that shows text (no BS_ICON) is drawn to the left of the
+        // caption, the two centred together.
+        SendMessageW(Buttons[I], BM_SETIMAGE, IMAGE_ICON,
+                     reinterpret_cast<LPARAM>(FResources.Pictures[I]));
+        // A few pixels between them; the margin counts where a button shows both.
+        RECT Margin{Scaled(4), Scaled(1), Scaled(1), Scaled(1)};
+        SendMessageW(Buttons[I], BCM_SETTEXTMARGIN, 0, reinterpret_cast<LPARAM>(&Margin));
     }
 }
 
@@ -286,7 +298,7 @@ void TForm1::Layout()
     Place(TN1, 0, 0, Width, Height - Strip);
     Place(Panel1, 0, Height - Strip, Width, Strip);
     Place(CheckBox1, Scaled(8), Scaled(2), Scaled(121), Scaled(17));
-    Place(LabelTime, Scaled(130), Scaled(2), Width - Scaled(132), Scaled(16));
+    PlaceLabelTime();
 
     RECT Page{0, 0, Width, Height - Strip};
     TabCtrl_AdjustRect(TN1, FALSE, &Page);
@@ -309,6 +321,25 @@ void TForm1::Layout()
     const int Height2 = PageHeight - Scaled(51);
     Place(GroupBox2, Scaled(2), Scaled(49), Width3 - Scaled(4), Height2);
     Place(Memo1, Scaled(4), Scaled(64), Width3 - Scaled(8), Height2 - Scaled(17));
+}
+
+// Right-aligned at the strip's right edge and as wide as its text, whatever the regional format
+// makes of it: a text wider than the strip runs off at the left; the check box lies above it.
+void TForm1::PlaceLabelTime()
+{
+    if (!LabelTime)
+        return;
+    SIZE Text{};
+    if (HDC Dc = GetDC(LabelTime)) {
+        HGDIOBJ Old = SelectObject(Dc, FResources.FontUi);
+        GetTextExtentPoint32W(Dc, FLabelTime.c_str(), static_cast<int>(FLabelTime.size()), &Text);
+        SelectObject(Dc, Old);
+        ReleaseDC(LabelTime, Dc);
+    }
+    RECT Strip;
+    GetClientRect(Panel1, &Strip);
+    const int Right = Strip.right - Scaled(2);
+    Place(LabelTime, Right - Text.cx, Scaled(2), Text.cx, Scaled(16));
 }
 
 void TForm1::ShowPage(int Index)
@@ -370,17 +401,34 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
         HDC Dc = reinterpret_cast<HDC>(W);
         const HWND Control = reinterpret_cast<HWND>(L);
         if (Control == LabelSec) {
-            SetTextColor(Dc, ClAqua);
-            SetBkColor(Dc, ClBlue);
-            return reinterpret_cast<LRESULT>(FBrushBlue);
+            SetTextColor(Dc, FColours.DisplayText);
+            SetBkColor(Dc, FColours.DisplayBack);
+            return reinterpret_cast<LRESULT>(FBrushDisplay);
         }
         if (Control == Memo1) {
-            SetTextColor(Dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(Dc, ClSilver);
-            return reinterpret_cast<LRESULT>(FBrushSilver);
+            SetTextColor(Dc, FColours.LogText);
+            SetBkColor(Dc, FColours.LogBack);
+            return reinterpret_cast<LRESULT>(FBrushLog);
+        }
+        if (Control == LabelTime || Control == CheckBox1) {
+            SetTextColor(Dc, FColours.StripText);
+            SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
         return DefWindowProcW(Handle, Message, W, L);
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // A new colour scheme, or high contrast switched: the common controls hear of colours
+        // only from their window.
+        if (Message == WM_SYSCOLORCHANGE)
+            for (HWND Control : {TN1, Hints})
+                if (Control)
+                    SendMessageW(Control, Message, W, L);
+        MakeColours();
+        PlaceLabelTime();
+        RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return 0;
     case WM_TIMER:
         if (W == Timer1)
             Stopwatch.Timer1Timer();
@@ -417,6 +465,8 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
         if (FormCloseQuery())
             DestroyWindow(Handle);
         return 0;
+    case WM_QUERYENDSESSION:
+        return FormCloseQuery();
     case WM_DESTROY:
         KillTimer(Handle, Timer1);
         PostQuitMessage(0);
@@ -434,10 +484,14 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
 
 bool TForm1::PreviewMessage(MSG &Msg)
 {
-    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN)
+    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN && Msg.message != WM_CLOSE)
         return false;
     if (!Handle || (Msg.hwnd != Handle && !IsChild(Handle, Msg.hwnd)))
         return false;
+    // Only the window itself closes. A multi-line edit control posts WM_CLOSE to its parent on
+    // Esc when a dialog manager drives it; a child would take it as its own and be destroyed.
+    if (Msg.message == WM_CLOSE)
+        return Msg.hwnd != Handle;
     // Virtual-key codes are those the stopwatch knows; none of them is 0.
     uint16_t Key = static_cast<uint16_t>(Msg.wParam);
     Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());
@@ -449,25 +503,35 @@ bool TForm1::PreviewMessage(MSG &Msg)
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (Msg.wParam) {
     case VK_RETURN:
-        // A new line in the log; elsewhere a click of the focused push button, or else of the
-        // default one, as in a dialog.
+        // A new line in the log. Elsewhere, as in a dialog, a click of the focused push button
+        // or else of the default one, but only with no modifier held and only while the
+        // default one is shown: a run never starts from a page that hides its button.
         if (Focus == Memo1)
             return false;
-        if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
-            SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(Focus));
-        else
-            Click(TButton::Start);
+        if (ShiftState() == 0) {
+            if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
+                SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Focus));
+            else if (IsWindowVisible(BitBtn1))
+                Click(TButton::Start);
+        }
         return true;
     case VK_TAB:
-        // Moves on from every control, the log included, which would otherwise take the tab.
-        if (!Ctrl) {
-            HWND Next = GetNextDlgTabItem(Handle, Focus, GetKeyState(VK_SHIFT) < 0);
-            if (Next)
-                SetFocus(Next);
+        if (Ctrl) {
+            // The next or the previous page, as in every tabbed dialog.
+            const int Count = TabCtrl_GetItemCount(TN1);
+            if (Count > 0) {
+                const int Page =
+                    (TabCtrl_GetCurSel(TN1) + (GetKeyState(VK_SHIFT) < 0 ? Count - 1 : 1)) % Count;
+                TabCtrl_SetCurSel(TN1, Page);
+                ShowPage(Page);
+            }
             return true;
         }
-        return false;
+        // Moves on from every control, the log included, which would otherwise take the tab.
+        if (HWND Next = NextTabStop(Focus, GetKeyState(VK_SHIFT) < 0))
+            SetFocus(Next);
+        return true;
     case 'A':
         // Select all in the log, which the edit control of Windows 7 does not do itself.
         if (Ctrl && Focus == Memo1) {
@@ -478,6 +542,25 @@ bool TForm1::PreviewMessage(MSG &Msg)
     default:
         return false;
     }
+}
+
+HWND TForm1::NextTabStop(HWND From, bool Back) const
+{
+    // The tab control takes the focus itself, then the shown page's controls, then the strip's.
+    const HWND Order[] = {TN1, BitBtn1, BitBtn2, BitBtn3, Memo1, CheckBox1};
+    const int Count = static_cast<int>(std::size(Order));
+    int At = -1;
+    for (int I = 0; I < Count; ++I)
+        if (Order[I] == From)
+            At = I;
+    if (At < 0)
+        At = Back ? 0 : Count - 1;
+    for (int Step = 1; Step <= Count; ++Step) {
+        const HWND Next = Order[(At + (Back ? Count - Step : Step)) % Count];
+        if (Next && IsWindowVisible(Next) && IsWindowEnabled(Next))
+            return Next;
+    }
+    return nullptr;
 }
 
 void TForm1::CheckBox1Click()
@@ -507,7 +590,12 @@ std::string TForm1::LabelSecText() const
 
 void TForm1::SetLabelTime(const std::string &Text)
 {
-    SetWindowTextW(LabelTime, Wide(Text).c_str());
+    std::wstring Wider = Wide(Text);
+    if (Wider == FLabelTime)
+        return;
+    FLabelTime = std::move(Wider);
+    SetWindowTextW(LabelTime, FLabelTime.c_str());
+    PlaceLabelTime();
 }
 
 void TForm1::LogAppend(const std::string &Line)

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "Colours.h"
 #include "Dpi.h"
 #include "__Clock.h"
 #include "core/Stopwatch.h"
@@ -68,19 +69,27 @@ private:
     LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
     void CreateControls();
     void CreateHints();
-    // Fonts, pictures and brushes for the window's present resolution.
+    // Fonts and pictures for the window's present resolution.
     void MakeResources();
     void FreeResources();
+    // The display's and the log's colours and brushes for the system's present colours.
+    void MakeColours();
+    void FreeColours();
     void ApplyFonts();
     void Layout();
+    void PlaceLabelTime();
     void ShowPage(int Index);
+    // The control after From in the tab order (before it when Back), among those shown.
+    HWND NextTabStop(HWND From, bool Back) const;
     int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
     UINT FDpi = 96;
     TDpiResources FResources;
-    HBRUSH FBrushBlue = nullptr;
-    HBRUSH FBrushSilver = nullptr;
+    TViewColours FColours{};
+    HBRUSH FBrushDisplay = nullptr;
+    HBRUSH FBrushLog = nullptr;
+    std::wstring FLabelTime;
     std::string FLabelSec;
     std::wstring FCaption;
     std::string FAppTitle;

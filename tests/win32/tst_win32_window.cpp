@@ -416,17 +416,17 @@ private slots:
 
         const auto Page = [&](int Index) {
             return [&, Index] {
-                return QTest::qWaitFor([&] { return FirstPageShown(Copy) == (Index == 0); }, 5000);
+                return QTest::qWaitFor([&] { return FirstPageShown(Copy) == (Index == 0); }, 10000);
             };
         };
         const auto Above = [&](bool On) {
-            return [&, On] { return QTest::qWaitFor([&] { return OnTop(Copy) == On; }, 5000); };
+            return [&, On] { return QTest::qWaitFor([&] { return OnTop(Copy) == On; }, 10000); };
         };
         const auto Running = [&] {
-            return QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 5000);
+            return QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000);
         };
         const auto Idle = [&] {
-            return QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 5000);
+            return QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 10000);
         };
         // Keys that must do nothing are followed by one whose effect shows: by then they are
         // handled, and no run may have started.

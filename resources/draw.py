@@ -243,6 +243,27 @@ def draw_icon():
     return g
 
 
+def draw_icon_small():
+    """The same face drawn for 16 x 16: dots for the numerals, one-pixel hands."""
+    size = 16
+    g = Canvas(size, size, WHITE)
+    g.line(0, 0, size - 1, 0, GREY)
+    g.line(0, size - 1, size - 1, size - 1, GREY)
+    g.line(0, 0, 0, size - 1, GREY)
+    g.line(size - 1, 0, size - 1, size - 1, GREY)
+    # The quarters as short black bars, the other hours left out.
+    g.line(7, 2, 8, 2, BLACK)
+    g.line(7, 13, 8, 13, BLACK)
+    g.line(2, 7, 2, 8, BLACK)
+    g.line(13, 7, 13, 8, BLACK)
+    # Ten past ten, as on the large face: the minute hand longer than the hour hand.
+    g.line(8, 7, 11, 5, BLACK)
+    g.line(7, 7, 5, 6, BLACK)
+    g.set(7, 8, BLACK)
+    g.set(8, 8, BLACK)
+    return g
+
+
 # --- file writers --------------------------------------------------------
 
 def palette_bytes():
@@ -274,19 +295,28 @@ def write_bmp(path, canvas):
         f.write(pixels)
 
 
-def write_ico(path, canvas):
+def ico_image(canvas):
     xor = pixels_4bpp(canvas)
     # Fully opaque: an all-zero AND mask, rows padded to 4 bytes.
     and_row = (canvas.width + 31) // 32 * 4
     mask = b"\0" * (and_row * canvas.height)
     # Icon bitmaps declare double height to cover both the XOR and AND parts.
-    image = (info_header(canvas.width, 2 * canvas.height, len(xor) + len(mask))
-             + palette_bytes() + xor + mask)
+    return (info_header(canvas.width, 2 * canvas.height, len(xor) + len(mask))
+            + palette_bytes() + xor + mask)
+
+
+def write_ico(path, canvases):
+    """One icon file holding each canvas as an image of its own size."""
+    images = [ico_image(c) for c in canvases]
+    offset = 6 + 16 * len(images)
     with open(path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, 1))
-        f.write(struct.pack("<BBBBHHII", canvas.width, canvas.height,
-                            len(PALETTE), 0, 1, 4, len(image), 6 + 16))
-        f.write(image)
+        f.write(struct.pack("<HHH", 0, 1, len(images)))
+        for canvas, image in zip(canvases, images):
+            f.write(struct.pack("<BBBBHHII", canvas.width, canvas.height,
+                                len(PALETTE), 0, 1, 4, len(image), offset))
+            offset += len(image)
+        for image in images:
+            f.write(image)
 
 
 def png_chunk(kind, data):
@@ -318,8 +348,8 @@ def write_png_scaled(path, canvas, factor):
 
 # The icon's name in the theme: the application's desktop file id.
 ICON_NAME = "io.github.sekundomer.stopwatch"
-# No 16 x 16: halving the 3-pixel numerals and one-pixel hands leaves a grey smudge, and
-# desktops shrink the 32 x 32 picture no worse.
+# No 16 x 16 here: the desktops shrink the 32 x 32 picture themselves (the Windows icon
+# carries a 16 x 16 drawn for that size).
 ICON_FACTORS = (1, 2, 4, 8)
 
 
@@ -335,7 +365,8 @@ def main():
     write_bmp(os.path.join(here, "BitBtn2.bmp"), button_strip(draw_stop()))
     write_bmp(os.path.join(here, "BitBtn3.bmp"), button_strip(draw_lap()))
     icon = draw_icon()
-    write_ico(os.path.join(here, "MAINICON.ico"), icon)
+    # Windows picks the 16 x 16 image for the title bar and the task bar's small icons.
+    write_ico(os.path.join(here, "MAINICON.ico"), [icon, draw_icon_small()])
     for factor in ICON_FACTORS:
         write_png_scaled(icon_path(here, icon.width * factor), icon, factor)
 

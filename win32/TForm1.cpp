@@ -1,7 +1,11 @@
 #include "TForm1.h"
 
+#include <iterator>
 #include <windowsx.h>
 
+#include "Colours.h"
+#include "Dpi.h"
+#include "Panel.h"
 #include "Utf.h"
 #include "core/Texts.h"
 
@@ -11,8 +15,6 @@ namespace
 {
 
 const wchar_t *const FormClass = L"TForm1";
-const wchar_t *const PanelClass = L"TPanel";
-const wchar_t *const UiFamily = L"MS Sans Serif";
 
 enum : int {
     IdTN1 = 100,
@@ -26,188 +28,12 @@ enum : int {
 };
 const UINT_PTR Timer1 = 1;
 
-// A panel's bevels, kept in its window's extra bytes.
-enum TBevel : LONG_PTR { BevelNone, BevelRaised, BevelLowered, BevelRaisedThin };
-const int PanelBevelSlot = 0;
-const int PanelFontSlot = sizeof(LONG_PTR);
-
-const COLORREF ClBlue = RGB(0, 0, 255);
-const COLORREF ClAqua = RGB(0, 255, 255);
-const COLORREF ClSilver = RGB(192, 192, 192);
-// The pictures' transparent colour.
-const COLORREF ClOlive = RGB(128, 128, 0);
-
-// Windows 10 services, looked up so that the program still loads on Windows 7.
-template <typename TProc> TProc User32(const char *Name)
-{
-    return reinterpret_cast<TProc>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
-}
-
-UINT WindowDpi(HWND Window)
-{
-    static const auto GetDpi = User32<UINT(WINAPI *)(HWND)>("GetDpiForWindow");
-    if (GetDpi && Window)
-        if (const UINT Dpi = GetDpi(Window))
-            return Dpi;
-    HDC Screen = GetDC(nullptr);
-    const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
-    ReleaseDC(nullptr, Screen);
-    return Dpi > 0 ? static_cast<UINT>(Dpi) : 96;
-}
-
-RECT OuterRect(int Width, int Height, DWORD Style, DWORD ExStyle, UINT Dpi)
-{
-    RECT R{0, 0, Width, Height};
-    static const auto Adjust =
-        User32<BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-    if (!Adjust || !Adjust(&R, Style, FALSE, ExStyle, Dpi))
-        AdjustWindowRectEx(&R, Style, FALSE, ExStyle);
-    return R;
-}
-
-// Fonts are given as character heights in pixels at 96 dpi. The Cyrillic character set makes
-// the mapper pick a face that has the letters when the named one does not.
-// A fixed pitch falls back to another monospaced face where the named one is missing.
-HFONT MakeFont(int Height, bool Bold, const wchar_t *Family, bool Fixed = false)
-{
-    return CreateFontW(-Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       Fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE, Family);
-}
-
-// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right. A
-// button's image list holds one image per state: normal, hot, pressed, disabled, default and
-// stylus-hot; all but the disabled one show the enabled glyph. Scaled by whole pixels, so the
-// pixel art stays sharp.
-HIMAGELIST MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
-{
-    HBITMAP Strip =
-        static_cast<HBITMAP>(LoadImageW(Instance, Name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!Strip)
-        return nullptr;
-    BITMAP Info{};
-    GetObjectW(Strip, sizeof Info, &Info);
-    const int Source = Info.bmHeight;
-    HDC Screen = GetDC(nullptr);
-    HDC From = CreateCompatibleDC(Screen);
-    HDC To = CreateCompatibleDC(Screen);
-    HBITMAP States = CreateCompatibleBitmap(Screen, Side * 6, Side);
-    HGDIOBJ OldFrom = SelectObject(From, Strip);
-    HGDIOBJ OldTo = SelectObject(To, States);
-    SetStretchBltMode(To, COLORONCOLOR);
-    const int Glyph[6] = {0, 0, 0, 1, 0, 0};
-    for (int I = 0; I < 6; ++I)
-        StretchBlt(To, I * Side, 0, Side, Side, From, Glyph[I] * Source, 0, Source, Source,
-                   SRCCOPY);
-    SelectObject(From, OldFrom);
-    SelectObject(To, OldTo);
-    DeleteDC(From);
-    DeleteDC(To);
-    ReleaseDC(nullptr, Screen);
-    HIMAGELIST List = ImageList_Create(Side, Side, ILC_COLOR24 | ILC_MASK, 6, 0);
-    if (List)
-        ImageList_AddMasked(List, States, ClOlive);
-    DeleteObject(States);
-    DeleteObject(Strip);
-    return List;
-}
-
-// The panels and the two pages: they paint their bevels and pass what their controls report
-// on to the window, so that one procedure handles every control.
-LRESULT CALLBACK PanelProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
-{
-    switch (Message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-    case WM_DRAWITEM:
-        return SendMessageW(GetAncestor(Window, GA_ROOT), Message, W, L);
-    case WM_SETFONT:
-        SetWindowLongPtrW(Window, PanelFontSlot, static_cast<LONG_PTR>(W));
-        if (LOWORD(L))
-            InvalidateRect(Window, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return GetWindowLongPtrW(Window, PanelFontSlot);
-    case WM_SETTEXT: {
-        const LRESULT Result = DefWindowProcW(Window, Message, W, L);
-        InvalidateRect(Window, nullptr, TRUE);
-        return Result;
-    }
-    case WM_SIZE:
-        InvalidateRect(Window, nullptr, TRUE);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT Paint;
-        HDC Dc = BeginPaint(Window, &Paint);
-        RECT R;
-        GetClientRect(Window, &R);
-        switch (GetWindowLongPtrW(Window, PanelBevelSlot)) {
-        case BevelRaised:
-            DrawEdge(Dc, &R, EDGE_RAISED, BF_RECT);
-            break;
-        case BevelLowered:
-            DrawEdge(Dc, &R, EDGE_SUNKEN, BF_RECT);
-            break;
-        case BevelRaisedThin:
-            DrawEdge(Dc, &R, BDR_RAISEDINNER, BF_RECT);
-            break;
-        default:
-            break;
-        }
-        wchar_t Caption[128];
-        if (const int Length = GetWindowTextW(Window, Caption, 128); Length > 0) {
-            HGDIOBJ Old =
-                SelectObject(Dc, reinterpret_cast<HFONT>(GetWindowLongPtrW(Window, PanelFontSlot)));
-            SetBkMode(Dc, TRANSPARENT);
-            SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
-            DrawTextW(Dc, Caption, Length, &R,
-                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-            SelectObject(Dc, Old);
-        }
-        EndPaint(Window, &Paint);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(Window, Message, W, L);
-    }
-}
-
-bool RegisterPanelClass(HINSTANCE Instance)
-{
-    WNDCLASSEXW Panel{};
-    Panel.cbSize = sizeof Panel;
-    Panel.hInstance = Instance;
-    Panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    Panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    Panel.style = CS_HREDRAW | CS_VREDRAW;
-    Panel.lpfnWndProc = PanelProc;
-    Panel.cbWndExtra = 2 * sizeof(LONG_PTR);
-    Panel.lpszClassName = PanelClass;
-    static const bool Registered = RegisterClassExW(&Panel) != 0;
-    return Registered;
-}
-
 HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, int Id,
            DWORD ExStyle = 0)
 {
     return CreateWindowExW(ExStyle, Class, Text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | Style, 0,
                            0, 0, 0, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id)),
                            GetModuleHandleW(nullptr), nullptr);
-}
-
-// A panel that holds group boxes paints beneath its children: a group box leaves its inside
-// to its parent.
-HWND Panel(HWND Parent, TBevel Bevel, const wchar_t *Caption = L"", bool Clip = true)
-{
-    // A control parent, so that Tab walks into its controls.
-    HWND Window =
-        Child(PanelClass, Caption, Clip ? WS_CLIPCHILDREN : 0, Parent, 0, WS_EX_CONTROLPARENT);
-    SetWindowLongPtrW(Window, PanelBevelSlot, Bevel);
-    return Window;
 }
 
 void Place(HWND Window, int X, int Y, int Width, int Height)
@@ -300,6 +126,7 @@ bool TForm1::Create()
         return false;
     FDpi = WindowDpi(Handle);
     MakeResources();
+    MakeColours();
     CreateControls();
     // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
     // of the window's topmost state from working.
@@ -337,8 +164,8 @@ void TForm1::CreateControls()
     TabCtrl_InsertItem(TN1, 1, &Tab);
 
     // Page 0, the stopwatch itself.
-    Page0 = Panel(TN1, BevelNone);
-    Panel2 = Panel(Page0, BevelRaised);
+    Page0 = CreatePanel(TN1, BevelNone);
+    Panel2 = CreatePanel(Page0, BevelRaised);
     BitBtn1 = Child(WC_BUTTONW, Wide(Texts::BitBtn1).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
                     IdBitBtn1);
     BitBtn2 = Child(WC_BUTTONW, Wide(Texts::BitBtn2).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
@@ -346,7 +173,7 @@ void TForm1::CreateControls()
     BitBtn3 = Child(WC_BUTTONW, Wide(Texts::BitBtn3).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
                     IdBitBtn3);
 
-    Panel3 = Panel(Page0, BevelLowered, L"", false);
+    Panel3 = CreatePanel(Page0, BevelLowered, L"", false);
     // The label and the log come first: each control is placed below the ones made before it,
     // and the group boxes must lie beneath what they frame.
     LabelSec = Child(WC_STATICW, Wide(Texts::LabelSec).c_str(), SS_CENTER | SS_NOPREFIX, Panel3,
@@ -367,17 +194,19 @@ void TForm1::CreateControls()
     GroupBox2 = Child(WC_BUTTONW, Wide(Texts::GroupBox2).c_str(), BS_GROUPBOX, Panel3, 0);
 
     // Page 1, a placeholder: there is nothing to set.
-    Page1 = Panel(TN1, BevelNone);
-    Panel4 = Panel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
+    Page1 = CreatePanel(TN1, BevelNone);
+    Panel4 = CreatePanel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
     ShowWindow(Page1, SW_HIDE);
 
     // The status strip.
-    Panel1 = Panel(Handle, BevelLowered);
+    Panel1 = CreatePanel(Handle, BevelLowered);
     CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                       Panel1, IdCheckBox1);
     Button_SetCheck(CheckBox1, BST_CHECKED);
-    LabelTime = Child(WC_STATICW, Wide(Texts::LabelTime).c_str(), SS_RIGHT | SS_NOPREFIX, Panel1,
-                      IdLabelTime);
+    // One line as wide as its text, placed at the strip's right edge (PlaceLabelTime).
+    FLabelTime = Wide(Texts::LabelTime);
+    LabelTime =
+        Child(WC_STATICW, FLabelTime.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, Panel1, IdLabelTime);
 }
 
 void TForm1::CreateHints()
@@ -404,37 +233,30 @@ void TForm1::CreateHints()
 
 void TForm1::MakeResources()
 {
-    FreeResources();
-    FFontUi = MakeFont(Scaled(11), false, UiFamily);
-    FFontButton = MakeFont(Scaled(13), true, UiFamily);
-    FFontLabelSec = MakeFont(Scaled(16), true, UiFamily);
-    FFontMemo = MakeFont(Scaled(11), false, L"Courier New", true);
-    FFontPanel4 = MakeFont(Scaled(11), true, UiFamily);
-    FBrushBlue = CreateSolidBrush(ClBlue);
-    FBrushSilver = CreateSolidBrush(ClSilver);
-    const wchar_t *Names[3] = {L"BITBTN1", L"BITBTN2", L"BITBTN3"};
-    const int Side = 16 * std::max(1, static_cast<int>((FDpi + 48) / 96));
-    for (int I = 0; I < 3; ++I)
-        FPictures[I] = MakePicture(FInstance, Names[I], Side);
+    FResources.Make(FInstance, FDpi);
 }
 
-void TForm1::FreeResources()
+void TForm1::MakeColours()
 {
-    for (HFONT *Font : {&FFontUi, &FFontButton, &FFontLabelSec, &FFontMemo, &FFontPanel4})
-        if (*Font) {
-            DeleteObject(*Font);
-            *Font = nullptr;
-        }
-    for (HBRUSH *Brush : {&FBrushBlue, &FBrushSilver})
+    FreeColours();
+    FColours = ViewColours(SystemColours());
+    FBrushDisplay = CreateSolidBrush(FColours.DisplayBack);
+    FBrushLog = CreateSolidBrush(FColours.LogBack);
+}
+
+void TForm1::FreeColours()
+{
+    for (HBRUSH *Brush : {&FBrushDisplay, &FBrushLog})
         if (*Brush) {
             DeleteObject(*Brush);
             *Brush = nullptr;
         }
-    for (HIMAGELIST &Picture : FPictures)
-        if (Picture) {
-            ImageList_Destroy(Picture);
-            Picture = nullptr;
-        }
+}
+
+void TForm1::FreeResources()
+{
+    FResources.Free();
+    FreeColours();
 }
 
 void TForm1::ApplyFonts()
@@ -443,21 +265,22 @@ void TForm1::ApplyFonts()
         SendMessageW(Window, WM_SETFONT, reinterpret_cast<WPARAM>(Face), TRUE);
     };
     for (HWND Window : {TN1, GroupBox1, GroupBox2, CheckBox1, LabelTime})
-        Font(Window, FFontUi);
-    Font(LabelSec, FFontLabelSec);
-    Font(Memo1, FFontMemo);
-    Font(Panel4, FFontPanel4);
+        Font(Window, FResources.FontUi);
+    Font(LabelSec, FResources.FontLabelSec);
+    Font(Memo1, FResources.FontMemo);
+    Font(Panel4, FResources.FontPanel4);
     if (Hints)
-        Font(Hints, FFontUi);
+        Font(Hints, FResources.FontUi);
     HWND Buttons[3] = {BitBtn1, BitBtn2, BitBtn3};
     for (int I = 0; I < 3; ++I) {
-        Font(Buttons[I], FFontButton);
-        // The picture at the left of the caption.
-        BUTTON_IMAGELIST Picture{};
-        Picture.himl = FPictures[I];
-        Picture.margin = RECT{Scaled(4), 0, 0, 0};
-        Picture.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
-        SendMessageW(Buttons[I], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&Picture));
+        Font(Buttons[I], FResources.FontButton);
+        // An image on a button that shows text (no BS_ICON) is drawn to the left of the
+        // caption, the two centred together.
+        SendMessageW(Buttons[I], BM_SETIMAGE, IMAGE_ICON,
+                     reinterpret_cast<LPARAM>(FResources.Pictures[I]));
+        // A few pixels between them; the margin counts where a button shows both.
+        RECT Margin{Scaled(4), Scaled(1), Scaled(1), Scaled(1)};
+        SendMessageW(Buttons[I], BCM_SETTEXTMARGIN, 0, reinterpret_cast<LPARAM>(&Margin));
     }
 }
 
@@ -475,7 +298,7 @@ void TForm1::Layout()
     Place(TN1, 0, 0, Width, Height - Strip);
     Place(Panel1, 0, Height - Strip, Width, Strip);
     Place(CheckBox1, Scaled(8), Scaled(2), Scaled(121), Scaled(17));
-    Place(LabelTime, Scaled(130), Scaled(2), Width - Scaled(132), Scaled(16));
+    PlaceLabelTime();
 
     RECT Page{0, 0, Width, Height - Strip};
     TabCtrl_AdjustRect(TN1, FALSE, &Page);
@@ -498,6 +321,25 @@ void TForm1::Layout()
     const int Height2 = PageHeight - Scaled(51);
     Place(GroupBox2, Scaled(2), Scaled(49), Width3 - Scaled(4), Height2);
     Place(Memo1, Scaled(4), Scaled(64), Width3 - Scaled(8), Height2 - Scaled(17));
+}
+
+// Right-aligned at the strip's right edge and as wide as its text, whatever the regional format
+// makes of it: a text wider than the strip runs off at the left; the check box lies above it.
+void TForm1::PlaceLabelTime()
+{
+    if (!LabelTime)
+        return;
+    SIZE Text{};
+    if (HDC Dc = GetDC(LabelTime)) {
+        HGDIOBJ Old = SelectObject(Dc, FResources.FontUi);
+        GetTextExtentPoint32W(Dc, FLabelTime.c_str(), static_cast<int>(FLabelTime.size()), &Text);
+        SelectObject(Dc, Old);
+        ReleaseDC(LabelTime, Dc);
+    }
+    RECT Strip;
+    GetClientRect(Panel1, &Strip);
+    const int Right = Strip.right - Scaled(2);
+    Place(LabelTime, Right - Text.cx, Scaled(2), Text.cx, Scaled(16));
 }
 
 void TForm1::ShowPage(int Index)
@@ -559,17 +401,34 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
         HDC Dc = reinterpret_cast<HDC>(W);
         const HWND Control = reinterpret_cast<HWND>(L);
         if (Control == LabelSec) {
-            SetTextColor(Dc, ClAqua);
-            SetBkColor(Dc, ClBlue);
-            return reinterpret_cast<LRESULT>(FBrushBlue);
+            SetTextColor(Dc, FColours.DisplayText);
+            SetBkColor(Dc, FColours.DisplayBack);
+            return reinterpret_cast<LRESULT>(FBrushDisplay);
         }
         if (Control == Memo1) {
-            SetTextColor(Dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(Dc, ClSilver);
-            return reinterpret_cast<LRESULT>(FBrushSilver);
+            SetTextColor(Dc, FColours.LogText);
+            SetBkColor(Dc, FColours.LogBack);
+            return reinterpret_cast<LRESULT>(FBrushLog);
+        }
+        if (Control == LabelTime || Control == CheckBox1) {
+            SetTextColor(Dc, FColours.StripText);
+            SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
         return DefWindowProcW(Handle, Message, W, L);
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        // A new colour scheme, or high contrast switched: the common controls hear of colours
+        // only from their window.
+        if (Message == WM_SYSCOLORCHANGE)
+            for (HWND Control : {TN1, Hints})
+                if (Control)
+                    SendMessageW(Control, Message, W, L);
+        MakeColours();
+        PlaceLabelTime();
+        RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return 0;
     case WM_TIMER:
         if (W == Timer1)
             Stopwatch.Timer1Timer();
@@ -606,6 +465,8 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
         if (FormCloseQuery())
             DestroyWindow(Handle);
         return 0;
+    case WM_QUERYENDSESSION:
+        return FormCloseQuery();
     case WM_DESTROY:
         KillTimer(Handle, Timer1);
         PostQuitMessage(0);
@@ -623,10 +484,14 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
 
 bool TForm1::PreviewMessage(MSG &Msg)
 {
-    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN)
+    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN && Msg.message != WM_CLOSE)
         return false;
     if (!Handle || (Msg.hwnd != Handle && !IsChild(Handle, Msg.hwnd)))
         return false;
+    // Only the window itself closes. A multi-line edit control posts WM_CLOSE to its parent on
+    // Esc when a dialog manager drives it; a child would take it as its own and be destroyed.
+    if (Msg.message == WM_CLOSE)
+        return Msg.hwnd != Handle;
     // Virtual-key codes are those the stopwatch knows; none of them is 0.
     uint16_t Key = static_cast<uint16_t>(Msg.wParam);
     Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());
@@ -638,25 +503,35 @@ bool TForm1::PreviewMessage(MSG &Msg)
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (Msg.wParam) {
     case VK_RETURN:
-        // A new line in the log; elsewhere a click of the focused push button, or else of the
-        // default one, as in a dialog.
+        // A new line in the log. Elsewhere, as in a dialog, a click of the focused push button
+        // or else of the default one, but only with no modifier held and only while the
+        // default one is shown: a run never starts from a page that hides its button.
         if (Focus == Memo1)
             return false;
-        if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
-            SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
-                         reinterpret_cast<LPARAM>(Focus));
-        else
-            Click(TButton::Start);
+        if (ShiftState() == 0) {
+            if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
+                SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Focus));
+            else if (IsWindowVisible(BitBtn1))
+                Click(TButton::Start);
+        }
         return true;
     case VK_TAB:
-        // Moves on from every control, the log included, which would otherwise take the tab.
-        if (!Ctrl) {
-            HWND Next = GetNextDlgTabItem(Handle, Focus, GetKeyState(VK_SHIFT) < 0);
-            if (Next)
-                SetFocus(Next);
+        if (Ctrl) {
+            // The next or the previous page, as in every tabbed dialog.
+            const int Count = TabCtrl_GetItemCount(TN1);
+            if (Count > 0) {
+                const int Page =
+                    (TabCtrl_GetCurSel(TN1) + (GetKeyState(VK_SHIFT) < 0 ? Count - 1 : 1)) % Count;
+                TabCtrl_SetCurSel(TN1, Page);
+                ShowPage(Page);
+            }
             return true;
         }
-        return false;
+        // Moves on from every control, the log included, which would otherwise take the tab.
+        if (HWND Next = NextTabStop(Focus, GetKeyState(VK_SHIFT) < 0))
+            SetFocus(Next);
+        return true;
     case 'A':
         // Select all in the log, which the edit control of Windows 7 does not do itself.
         if (Ctrl && Focus == Memo1) {
@@ -667,6 +542,25 @@ bool TForm1::PreviewMessage(MSG &Msg)
     default:
         return false;
     }
+}
+
+HWND TForm1::NextTabStop(HWND From, bool Back) const
+{
+    // The tab control takes the focus itself, then the shown page's controls, then the strip's.
+    const HWND Order[] = {TN1, BitBtn1, BitBtn2, BitBtn3, Memo1, CheckBox1};
+    const int Count = static_cast<int>(std::size(Order));
+    int At = -1;
+    for (int I = 0; I < Count; ++I)
+        if (Order[I] == From)
+            At = I;
+    if (At < 0)
+        At = Back ? 0 : Count - 1;
+    for (int Step = 1; Step <= Count; ++Step) {
+        const HWND Next = Order[(At + (Back ? Count - Step : Step)) % Count];
+        if (Next && IsWindowVisible(Next) && IsWindowEnabled(Next))
+            return Next;
+    }
+    return nullptr;
 }
 
 void TForm1::CheckBox1Click()
@@ -696,7 +590,12 @@ std::string TForm1::LabelSecText() const
 
 void TForm1::SetLabelTime(const std::string &Text)
 {
-    SetWindowTextW(LabelTime, Wide(Text).c_str());
+    std::wstring Wider = Wide(Text);
+    if (Wider == FLabelTime)
+        return;
+    FLabelTime = std::move(Wider);
+    SetWindowTextW(LabelTime, FLabelTime.c_str());
+    PlaceLabelTime();
 }
 
 void TForm1::LogAppend(const std::string &Line)

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include "Colours.h"
+#include "Dpi.h"
 #include "__Clock.h"
 #include "core/Stopwatch.h"
 
@@ -70,21 +72,24 @@ private:
     // Fonts and pictures for the window's present resolution.
     void MakeResources();
     void FreeResources();
+    // The display's and the log's colours and brushes for the system's present colours.
+    void MakeColours();
+    void FreeColours();
     void ApplyFonts();
     void Layout();
+    void PlaceLabelTime();
     void ShowPage(int Index);
-    int Scaled(int Pixels96) const { return MulDiv(Pixels96, static_cast<int>(FDpi), 96); }
+    // The control after From in the tab order (before it when Back), among those shown.
+    HWND NextTabStop(HWND From, bool Back) const;
+    int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
     UINT FDpi = 96;
-    HFONT FFontUi = nullptr;
-    HFONT FFontButton = nullptr;
-    HFONT FFontLabelSec = nullptr;
-    HFONT FFontMemo = nullptr;
-    HFONT FFontPanel4 = nullptr;
-    HBRUSH FBrushBlue = nullptr;
-    HBRUSH FBrushSilver = nullptr;
-    HIMAGELIST FPictures[3] = {};
+    TDpiResources FResources;
+    TViewColours FColours{};
+    HBRUSH FBrushDisplay = nullptr;
+    HBRUSH FBrushLog = nullptr;
+    std::wstring FLabelTime;
     std::string FLabelSec;
     std::wstring FCaption;
     std::string FAppTitle;

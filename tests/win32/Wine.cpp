@@ -143,3 +143,25 @@ void TWine::WaitIdle(int TimeoutMs) const
 {
     RunTool(WineServer, {QStringLiteral("-w")}, TimeoutMs, Environment());
 }
+
+TRun TWine::SetValue(const QString &Key, const QString &Name, const QString &Data,
+                     const QString &Locale) const
+{
+    QProcessEnvironment Env = Environment();
+    Env.insert(QStringLiteral("LC_ALL"), Locale);
+    return RunTool(Loader(QStringLiteral("win64")),
+                   {QStringLiteral("reg"), QStringLiteral("add"), Key, QStringLiteral("/v"), Name,
+                    QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"), Data,
+                    QStringLiteral("/f")},
+                   120000, Env);
+}
+
+TRun TWine::DeleteValue(const QString &Key, const QString &Name, const QString &Locale) const
+{
+    QProcessEnvironment Env = Environment();
+    Env.insert(QStringLiteral("LC_ALL"), Locale);
+    return RunTool(Loader(QStringLiteral("win64")),
+                   {QStringLiteral("reg"), QStringLiteral("delete"), Key, QStringLiteral("/v"),
+                    Name, QStringLiteral("/f")},
+                   120000, Env);
+}

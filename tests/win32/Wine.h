@@ -50,6 +50,13 @@ public:
              int TimeoutMs = 120000, const QString &Locale = QString()) const;
     // Waits until every process of the prefix has ended.
     void WaitIdle(int TimeoutMs = 30000) const;
+    // Sets a string value in the prefix's registry, or deletes it; programs started after the
+    // prefix's processes have ended (WaitIdle) see the change. Locale is the one the programs
+    // will run in: Wine writes the regional values afresh when the user's locale changes.
+    TRun SetValue(const QString &Key, const QString &Name, const QString &Data,
+                  const QString &Locale = QStringLiteral("ru_RU.UTF-8")) const;
+    TRun DeleteValue(const QString &Key, const QString &Name,
+                     const QString &Locale = QStringLiteral("ru_RU.UTF-8")) const;
 
 private:
     QProcessEnvironment Environment() const;

@@ -1,9 +1,13 @@
 // The Windows edition's window under Wine on its own X server and openbox, driven only from
 // outside as a user drives it: placement, stay-on-top, keys, the running time in the caption and
 // the log copied out through the clipboard.
+#include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "Stopwatch.h"
@@ -101,6 +105,30 @@ class TestWin32Window : public QObject
             },
             10000);
         return Lines;
+    }
+
+    // The window's client area as it is drawn now; null when it cannot be taken.
+    QImage Picture(const TStopwatch &Copy, const QString &Name)
+    {
+        const QString File = Shots.filePath(Name + QStringLiteral(".png"));
+        if (!X->Run(QStringLiteral("import"), {QStringLiteral("-window"), Copy.Window, File}).Ok)
+            return {};
+        return QImage(File).convertToFormat(QImage::Format_RGB32);
+    }
+
+    bool OnTop(const TStopwatch &Copy) const
+    {
+        return X->Property(Copy.Window, QStringLiteral("_NET_WM_STATE"))
+            .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+    }
+
+    // The first page shows the time display, blue, where the second shows its placeholder.
+    // The point lies left of and below any text the display shows at the window's first size.
+    static constexpr QPoint DisplayPoint{114, 62};
+    bool FirstPageShown(const TStopwatch &Copy)
+    {
+        const QImage Shot = Picture(Copy, QStringLiteral("page"));
+        return !Shot.isNull() && Shot.pixel(DisplayPoint) == qRgb(0, 0, 255);
     }
 
 private slots:
@@ -368,6 +396,136 @@ private slots:
         QVERIFY(Close(Copy));
     }
 
+    // Keys as Windows users press them, in one window: Tab and Shift+Tab through the tab control,
+    // the shown page and the check box; Ctrl+Tab between pages; Enter only as a default button
+    // answers it; Esc in the idle log, after which the display and the log still work.
+    void keysAsUsersPressThem_data() { ArchTable(); }
+    void keysAsUsersPressThem()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        TStopwatch Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        // A click on the check box gives it the focus, once the window takes input at all.
+        const QPoint Box(14, 174 - 20 + 10);
+        QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
+        QTRY_VERIFY_WITH_TIMEOUT(!OnTop(Copy), 5000);
+        QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
+        QTRY_VERIFY_WITH_TIMEOUT(OnTop(Copy), 5000);
+
+        const auto Page = [&](int Index) {
+            return [&, Index] {
+                return QTest::qWaitFor([&] { return FirstPageShown(Copy) == (Index == 0); }, 10000);
+            };
+        };
+        const auto Above = [&](bool On) {
+            return [&, On] { return QTest::qWaitFor([&] { return OnTop(Copy) == On; }, 10000); };
+        };
+        const auto Running = [&] {
+            return QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000);
+        };
+        const auto Idle = [&] {
+            return QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 10000);
+        };
+        // Keys that must do nothing are followed by one whose effect shows: by then they are
+        // handled, and no run may have started.
+        const auto IdleAfter = [&](std::function<bool()> Marker) {
+            return [&, Marker] { return Marker() && Title(Copy) == Caption(); };
+        };
+        struct TStep {
+            const char *Name;
+            QStringList Keys;
+            std::function<bool()> Then;
+        };
+        const TStep Steps[] = {
+            {"Tab from the check box reaches the tab control: Right shows the second page",
+             {QStringLiteral("Tab"), QStringLiteral("Right")},
+             Page(1)},
+            {"on the second page Tab passes the hidden controls to the check box: Space unchecks",
+             {QStringLiteral("Tab"), QStringLiteral("space")},
+             Above(false)},
+            {"Shift+Tab goes back to the tab control: Left shows the first page",
+             {QStringLiteral("shift+Tab"), QStringLiteral("Left")},
+             Page(0)},
+            {"Shift+Tab from the tab control wraps to the check box: Space checks",
+             {QStringLiteral("shift+Tab"), QStringLiteral("space")},
+             Above(true)},
+            {"Enter with the second page shown starts nothing",
+             {QStringLiteral("ctrl+Tab"), QStringLiteral("Return"), QStringLiteral("ctrl+Tab")},
+             IdleAfter(Page(0))},
+            {"Shift+Enter and Ctrl+Enter start nothing",
+             {QStringLiteral("shift+Return"), QStringLiteral("ctrl+Return"),
+              QStringLiteral("ctrl+Tab")},
+             IdleAfter(Page(1))},
+            {"Ctrl+Shift+Tab goes back a page", {QStringLiteral("ctrl+shift+Tab")}, Page(0)},
+            {"Ctrl+Shift+Tab from the first page wraps to the last",
+             {QStringLiteral("ctrl+shift+Tab")},
+             Page(1)},
+            {"Ctrl+Tab from the last page wraps to the first",
+             {QStringLiteral("ctrl+Tab")},
+             Page(0)},
+            {"Tab from the check box: the tab control, then Start, where Space starts",
+             {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")},
+             Running},
+            {"Esc stops", {QStringLiteral("Escape")}, Idle},
+            {"Tab past Stop and Lap into the log, where a letter goes; Tab on to the check box",
+             {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+              QStringLiteral("ctrl+End"), QStringLiteral("z"), QStringLiteral("Tab"),
+              QStringLiteral("space")},
+             Above(false)},
+            {"Shift+Tab from the check box back into the log, then back to Stop, which Enter "
+             "clicks",
+             {QStringLiteral("shift+Tab"), QStringLiteral("y"), QStringLiteral("shift+Tab"),
+              QStringLiteral("shift+Tab"), QStringLiteral("Return")},
+             [&] {
+                 const QStringList Lines = CopyLog(Copy);
+                 return Lines.size() == 6 && Lines[3].endsWith(QStringLiteral("-zy")) &&
+                        Lines[4].startsWith(QStringLiteral("СТОП : "));
+             }},
+        };
+        for (const TStep &Step : Steps) {
+            for (const QString &Key : Step.Keys)
+                QVERIFY(X->Key(Key));
+            QVERIFY2(Step.Then(), Step.Name);
+        }
+
+        // CopyLog left the caret in the log. A run from there, stopped with Esc; then Esc in the
+        // idle log, and again after a click into it: the log's edit control asks its parent to
+        // close each time.
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QVERIFY(Running());
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QVERIFY(Idle());
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QVERIFY(X->Click(Copy.Window, 200, 110));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        // The display and the log are still there: a run with laps shows and logs all of it.
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QVERIFY(Running());
+        for (int Lap = 0; Lap < 3; ++Lap)
+            QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QVERIFY(Idle());
+        const QImage Shot = Picture(Copy, QStringLiteral("after-esc"));
+        QVERIFY(!Shot.isNull());
+        QCOMPARE(Shot.pixel(DisplayPoint), qRgb(0, 0, 255));
+        int Cyan = 0;
+        for (int Y = 40; Y < 66; ++Y)
+            for (int X0 = 110; X0 < 290; ++X0)
+                Cyan += Shot.pixel(X0, Y) == qRgb(0, 255, 255);
+        QVERIFY2(Cyan > 50, qPrintable(QString::number(Cyan)));
+        const QStringList Lines = CopyLog(Copy);
+        QCOMPARE(Lines.size(), 7);
+        QVERIFY(Lines[1].startsWith(QStringLiteral("СТАРТ: ")));
+        for (int Lap = 1; Lap <= 3; ++Lap)
+            QVERIFY2(Lines[1 + Lap].startsWith(QStringLiteral("   %1. ").arg(Lap)),
+                     qPrintable(Lines[1 + Lap]));
+        QVERIFY(Lines[5].startsWith(QStringLiteral("СТОП : ")));
+        QVERIFY(Close(Copy));
+    }
+
     // The date and time of the log come from Windows' regional formats for the user's locale.
     void regionalTexts_data()
     {
@@ -432,6 +590,164 @@ private slots:
         QVERIFY2(Started, qPrintable(Why));
         QCOMPARE(Client, QSize(449, 261));
         QVERIFY(Closed);
+    }
+
+    // With a long short-date format and white-on-black window colours: the status strip's clock
+    // on one line at the right edge; the log's text readable on silver (black, not white); the
+    // buttons' pictures and captions centred together, the picture at the left.
+    void looksUnderUsersSettings_data() { ArchTable(); }
+    void looksUnderUsersSettings()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        const QString International = QStringLiteral("HKCU\\Control Panel\\International");
+        const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
+        const QList<std::pair<QString, QString>> Values{
+            {International, QStringLiteral("sShortDate")},
+            {Colors, QStringLiteral("WindowText")},
+            {Colors, QStringLiteral("Window")}};
+        const auto Restore = qScopeGuard([&] {
+            for (const auto &[Key, Name] : Values)
+                Wine->DeleteValue(Key, Name);
+            Wine->WaitIdle();
+        });
+        QVERIFY(Wine->SetValue(International, QStringLiteral("sShortDate"),
+                               QStringLiteral("dddd, MMMM d, yyyy"))
+                    .Ok);
+        QVERIFY(
+            Wine->SetValue(Colors, QStringLiteral("WindowText"), QStringLiteral("255 255 255")).Ok);
+        QVERIFY(Wine->SetValue(Colors, QStringLiteral("Window"), QStringLiteral("0 0 0")).Ok);
+        Wine->WaitIdle();
+        TStopwatch Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+
+        // The clock, read off the screen: the day, the year and the time at the right end, where
+        // the check box covers the start of the weekday.
+        const QRegularExpression Clock(QStringLiteral("\\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"));
+        const auto ReadStrip = [&](int Width) {
+            const QRect Client = X->Geometry(Copy.Window);
+            const QRect Strip(Client.x() + 130, Client.bottom() - 18, Width - 130, 17);
+            QString Text;
+            (void)QTest::qWaitFor(
+                [&] {
+                    Text = X->ReadScreen(Strip,
+                                         {QStringLiteral("-l"), QStringLiteral("rus+eng"),
+                                          QStringLiteral("--psm"), QStringLiteral("7")},
+                                         Why)
+                               .trimmed();
+                    return Clock.match(Text).hasMatch();
+                },
+                10000);
+            return Text;
+        };
+        QString Text = ReadStrip(299);
+        QVERIFY2(Clock.match(Text).hasMatch(), qPrintable(Text + QLatin1Char(' ') + Why));
+        const QImage Shot = Picture(Copy, QStringLiteral("settings"));
+        QVERIFY(!Shot.isNull());
+
+        // The log: text in black on silver, no white in it; the display keeps cyan on blue.
+        int White = 0;
+        int Black = 0;
+        for (int Y = 88; Y < 127; ++Y)
+            for (int X0 = 112; X0 < 266; ++X0) {
+                const QRgb P = Shot.pixel(X0, Y);
+                White += qRed(P) > 240 && qGreen(P) > 240 && qBlue(P) > 240;
+                Black += qRed(P) < 64 && qGreen(P) < 64 && qBlue(P) < 64;
+            }
+        QVERIFY2(White == 0 && Black > 50,
+                 qPrintable(QStringLiteral("white %1, black %2").arg(White).arg(Black)));
+        QCOMPARE(Shot.pixel(DisplayPoint), qRgb(0, 0, 255));
+
+        // Stop and Lap, which have no focus frame: on the row through the middle, what is not
+        // the face lies as far from the button's left edge as from its right one, and the
+        // picture (Stop's red rim) comes first.
+        for (const int Middle : {21 + 48 + 16, 21 + 88 + 16}) {
+            const QRgb Face = Shot.pixel(10, Middle);
+            int First = -1;
+            int Last = -1;
+            for (int Y = Middle - 6; Y <= Middle + 6; ++Y)
+                for (int X0 = 10; X0 < 98; ++X0)
+                    if (Shot.pixel(X0, Y) != Face) {
+                        First = First < 0 ? X0 : std::min(First, X0);
+                        Last = std::max(Last, X0);
+                    }
+            int Left = First;
+            while (Left > 0 && Shot.pixel(Left - 1, Middle) == Face)
+                --Left;
+            int Right = Last;
+            while (Right < Shot.width() - 1 && Shot.pixel(Right + 1, Middle) == Face)
+                ++Right;
+            const QString Where = QStringLiteral("button at row %1: face %2..%3, content %4..%5")
+                                      .arg(Middle)
+                                      .arg(Left)
+                                      .arg(Right)
+                                      .arg(First)
+                                      .arg(Last);
+            QVERIFY2(First > 0 && qAbs((First - Left) - (Right - Last)) <= 2, qPrintable(Where));
+            QVERIFY2((First - Left) > 10, qPrintable(Where));
+            if (Middle == 21 + 48 + 16) {
+                bool Red = false;
+                for (int Y = Middle - 8; Y <= Middle + 8; ++Y)
+                    for (int X0 = First; X0 < First + 3; ++X0)
+                        Red = Red || Shot.pixel(X0, Y) == qRgb(255, 0, 0);
+                QVERIFY2(Red, qPrintable(Where));
+            }
+        }
+
+        // Wider, the whole date fits, still on one line at the right edge.
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Copy.Window,
+                                                   QStringLiteral("700"), QStringLiteral("174")})
+                    .Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(X->Geometry(Copy.Window).width(), 700, 5000);
+        Text = ReadStrip(700);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^[^ ,]+, [^ ,]+ \\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"))
+                     .match(Text)
+                     .hasMatch(),
+                 qPrintable(Text + QLatin1Char(' ') + Why));
+        const QImage Wide = Picture(Copy, QStringLiteral("wide"));
+        int Rightmost = -1;
+        for (int Y = 174 - 18; Y < 174 - 2; ++Y)
+            for (int X0 = 130; X0 < 699; ++X0) {
+                const QRgb P = Wide.pixel(X0, Y);
+                if (qRed(P) + qGreen(P) + qBlue(P) < 200)
+                    Rightmost = std::max(Rightmost, X0);
+            }
+        QVERIFY2(Rightmost >= 700 - 10, qPrintable(QString::number(Rightmost)));
+
+        // The small icon Windows shows in the title bar and the task bar is MAINICON's 16 x 16
+        // image, not the 32 x 32 one made smaller: Wine hands both to the window manager.
+        QImageReader Reader(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
+        QImage Drawn;
+        for (int I = 0; I < Reader.imageCount() && Drawn.size() != QSize(16, 16); ++I)
+            if (Reader.jumpToImage(I))
+                Drawn = Reader.read();
+        QCOMPARE(Drawn.size(), QSize(16, 16));
+        Drawn = Drawn.convertToFormat(QImage::Format_ARGB32);
+        const TRun Icons = X->Run(QStringLiteral("xprop"),
+                                  {QStringLiteral("-id"), Copy.Window, QStringLiteral("-notype"),
+                                   QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
+        QVERIFY2(Icons.Ok, qPrintable(Icons.Why));
+        const QStringList Numbers =
+            Icons.Text().section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QImage Shown;
+        for (qsizetype At = 0; At + 2 <= Numbers.size();) {
+            const int Width = Numbers[At].trimmed().toInt();
+            const int Height = Numbers[At + 1].trimmed().toInt();
+            At += 2;
+            if (Width <= 0 || Height <= 0 || At + Width * Height > Numbers.size())
+                break;
+            if (Width == 16 && Height == 16) {
+                Shown = QImage(16, 16, QImage::Format_ARGB32);
+                for (int I = 0; I < 256; ++I)
+                    Shown.setPixel(I % 16, I / 16, Numbers[At + I].trimmed().toUInt());
+            }
+            At += Width * Height;
+        }
+        QCOMPARE(Shown.size(), QSize(16, 16));
+        QVERIFY(Shown == Drawn);
+        QVERIFY(Close(Copy));
     }
 };
 

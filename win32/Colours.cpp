@@ -1,0 +1,39 @@
+#include "Colours.h"
+
+#include "core/Contrast.h"
+
+namespace
+{
+
+const COLORREF ClBlue = RGB(0, 0, 255);
+const COLORREF ClAqua = RGB(0, 255, 255);
+const COLORREF ClSilver = RGB(192, 192, 192);
+
+TRgb Rgb(COLORREF Colour)
+{
+    return {GetRValue(Colour), GetGValue(Colour), GetBValue(Colour)};
+}
+
+} // namespace
+
+TViewColours ViewColours(const TSystemColours &System)
+{
+    const COLORREF Strip =
+        ContrastRatio(Rgb(System.WindowText), Rgb(System.Face)) >= ReadableContrast
+            ? System.WindowText
+            : System.FaceText;
+    if (System.HighContrast)
+        return {System.WindowText, System.Window, System.WindowText, System.Window, Strip};
+    const TRgb Log = ReadableOn(Rgb(System.WindowText), Rgb(ClSilver));
+    return {ClAqua, ClBlue, RGB(Log.R, Log.G, Log.B), ClSilver, Strip};
+}
+
+TSystemColours SystemColours()
+{
+    HIGHCONTRASTW Contrast{};
+    Contrast.cbSize = sizeof Contrast;
+    const bool High = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof Contrast, &Contrast, 0) &&
+                      (Contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    return {High, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT),
+            GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT)};
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+// The system's colours that the window's own ones follow.
+struct TSystemColours {
+    bool HighContrast;
+    COLORREF Window;
+    COLORREF WindowText;
+    COLORREF Face;     // COLOR_BTNFACE
+    COLORREF FaceText; // COLOR_BTNTEXT
+};
+
+// The colours of the time display, the log and the status strip's texts.
+struct TViewColours {
+    COLORREF DisplayText;
+    COLORREF DisplayBack;
+    COLORREF LogText;
+    COLORREF LogBack;
+    COLORREF StripText;
+    bool operator==(const TViewColours &) const = default;
+};
+
+// Cyan on blue, and the system's text colour on silver where it reads there (else black); under
+// high contrast the system's window colours for both, as Windows asks of every program. The
+// strip's texts are the system's text colour where it reads on the face, else the face's own.
+TViewColours ViewColours(const TSystemColours &System);
+
+// The system's colours now, high contrast included.
+TSystemColours SystemColours();

@@ -441,7 +441,7 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)
 }
 
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
-                            const QProcessEnvironment &Env)
+                            const QProcessEnvironment &Env, bool Isolate)
 {
     auto Process = std::make_unique<QProcess>();
     Process->setProcessEnvironment(Env);
@@ -450,7 +450,7 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
     // program runs in a mount namespace of its own where that directory is the session's
     // runtime directory: the programs of one session meet, those of others never do. Without
     // root a user namespace gives the right to mount. All is prepared before the fork.
-    const bool Isolate = FDir != nullptr;
+    Isolate = Isolate && FDir != nullptr;
     const bool Root = ::geteuid() == 0;
     const bool HasRunUser = QFileInfo(QStringLiteral("/run/user")).isDir();
     const QByteArray Users =

@@ -73,8 +73,10 @@ public:
     // Starts a long-running program on this display, in a mount namespace of its own that
     // shows the session's runtime directory as /run/user/<uid>; the session owns it.
     QProcess *Launch(const QString &Program, const QStringList &Args = {});
+    // Isolate false starts it in the test's own mount namespace: for programs that keep no lock
+    // there, such as Wine's, whose server must be one for all the prefix's programs.
     QProcess *Launch(const QString &Program, const QStringList &Args,
-                     const QProcessEnvironment &Env);
+                     const QProcessEnvironment &Env, bool Isolate = true);
     // Ends a program started by Launch, if it still runs, and forgets it.
     void End(QProcess *Process);
 

@@ -127,7 +127,8 @@ QProcess *TWine::Launch(TXSession &X, const QString &Arch, const QString &Progra
                         const QStringList &Args, const QString &Locale) const
 {
     // env replaces itself by the loader, so the process is the program's own.
-    return X.Launch(QStringLiteral("env"), Command(Arch, Program, Args, Locale));
+    return X.Launch(QStringLiteral("env"), Command(Arch, Program, Args, Locale), X.Environment(),
+                    false);
 }
 
 TRun TWine::Run(const QString &Arch, const QString &Program, const QStringList &Args, int TimeoutMs,

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "MountNamespace.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -451,7 +453,6 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
     // runtime directory: the programs of one session meet, those of others never do. Without
     // root a user namespace gives the right to mount. All is prepared before the fork.
     Isolate = Isolate && FDir != nullptr;
-    const bool Root = ::geteuid() == 0;
     const bool HasRunUser = QFileInfo(QStringLiteral("/run/user")).isDir();
     const QByteArray Users =
         Isolate ? QFile::encodeName(FDir->filePath(QStringLiteral("users"))) : QByteArray();
@@ -468,39 +469,19 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
         Isolate && !HomeLocks.isEmpty() && QFileInfo(QFile::decodeName(HomeLocks)).isDir();
     const QByteArray NoLocks =
         Isolate ? QFile::encodeName(FDir->filePath(QStringLiteral("nolocks"))) : QByteArray();
-    const QByteArray UidMap =
-        QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::geteuid()) + " 1";
-    const QByteArray GidMap =
-        QByteArray::number(::getegid()) + ' ' + QByteArray::number(::getegid()) + " 1";
+    const TMountNamespace Namespace;
     Process->setChildProcessModifier([=] {
         // Should the test itself crash or be killed, nothing it started outlives it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (!Isolate)
             return;
-        const auto Die = [](const char *What) {
-            std::perror(What);
-            ::_exit(125);
-        };
-        const auto Write = [&](const char *File, const QByteArray &Text) {
-            const int Fd = ::open(File, O_WRONLY | O_CLOEXEC);
-            if (Fd < 0 || ::write(Fd, Text.constData(), std::size_t(Text.size())) != Text.size())
-                Die(File);
-            ::close(Fd);
-        };
-        if (::unshare(Root ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            Die("a mount namespace for the session (needs root or user namespaces)");
-        if (!Root) {
-            Write("/proc/self/uid_map", UidMap);
-            Write("/proc/self/setgroups", "deny");
-            Write("/proc/self/gid_map", GidMap);
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(Source.constData(), Over.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+        Namespace.Enter("a mount namespace for the session (needs root or user namespaces)");
+        if (::mount(Source.constData(), Over.constData(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount(Runtime.constData(), OwnDir.constData(), nullptr, MS_BIND, nullptr) != 0)
-            Die("the session's /run/user");
+            TMountNamespace::Die("the session's /run/user");
         if (HideHomeLocks &&
             ::mount(NoLocks.constData(), HomeLocks.constData(), nullptr, MS_BIND, nullptr) != 0)
-            Die("the home's locks");
+            TMountNamespace::Die("the home's locks");
     });
     Process->start(Program, Args);
     if (!Process->waitForStarted(10000)) {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "e2e/MountNamespace.h"
 #include "qt/__Net.h"
 
 namespace
@@ -227,31 +228,10 @@ QProcess *TestGuard::Start(const QByteArray &Exe, const QStringList &Env,
     const QByteArray HomeDir = Home();
     const QByteArray HomeTarget = FHome;
     const QByteArray RuntimeTarget = "/run/user/" + QByteArray::number(geteuid());
-    const QByteArray UidMap =
-        QByteArray::number(geteuid()) + ' ' + QByteArray::number(geteuid()) + " 1";
-    const QByteArray GidMap =
-        QByteArray::number(getegid()) + ' ' + QByteArray::number(getegid()) + " 1";
-    const bool Root = FRoot;
+    const TMountNamespace Namespace;
     Probe->setChildProcessModifier([=] {
-        const auto Die = [](const char *What) {
-            std::perror(What);
-            ::_exit(125);
-        };
-        const auto Write = [&](const char *File, const QByteArray &Text) {
-            const int Fd = ::open(File, O_WRONLY | O_CLOEXEC);
-            if (Fd < 0 || ::write(Fd, Text.constData(), std::size_t(Text.size())) != Text.size())
-                Die(File);
-            ::close(Fd);
-        };
-        if (::unshare(Root ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            Die("unshare");
-        if (!Root) {
-            Write("/proc/self/uid_map", UidMap);
-            Write("/proc/self/setgroups", "deny");
-            Write("/proc/self/gid_map", GidMap);
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            Die("private mounts");
+        const auto Die = TMountNamespace::Die;
+        Namespace.Enter("unshare");
         if (::mount(RunDir.constData(), "/run", nullptr, MS_BIND, nullptr) != 0)
             Die("bind /run");
         if (::mount(HomeDir.constData(), HomeTarget.constData(), nullptr, MS_BIND, nullptr) != 0)

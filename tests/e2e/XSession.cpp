@@ -310,6 +310,23 @@ bool TXSession::WaitForManager(QProcess *Manager, const QString &Name)
     return true;
 }
 
+QString TXSession::DisplayFromLog(QProcess *Compositor, const QString &Pattern, const QString &Name)
+{
+    const QRegularExpression Named(Pattern);
+    QByteArray Log;
+    QString Number;
+    (void)QTest::qWaitFor(
+        [&] {
+            Log += Compositor->readAllStandardOutput() + Compositor->readAllStandardError();
+            Number = Named.match(QString::fromLocal8Bit(Log)).captured(1);
+            return !Number.isEmpty() || Compositor->state() != QProcess::Running;
+        },
+        20000);
+    if (Number.isEmpty())
+        FWhy = Name + QStringLiteral(" named no X display: ") + QString::fromLocal8Bit(Log);
+    return Number;
+}
+
 bool TXSession::StartMutter()
 {
     if (const QString Missing = MissingTools(
@@ -362,20 +379,10 @@ bool TXSession::StartMutter()
     if (!Mutter)
         return false;
     // mutter picks a free X display for XWayland itself and says which in its log.
-    const QRegularExpression Public(QStringLiteral("Using public X11 display (:\\d+)"));
-    QByteArray Log;
-    QString Number;
-    (void)QTest::qWaitFor(
-        [&] {
-            Log += Mutter->readAllStandardOutput() + Mutter->readAllStandardError();
-            Number = Public.match(QString::fromLocal8Bit(Log)).captured(1);
-            return !Number.isEmpty() || Mutter->state() != QProcess::Running;
-        },
-        20000);
-    if (Number.isEmpty()) {
-        FWhy = QStringLiteral("mutter named no X display: ") + QString::fromLocal8Bit(Log);
+    const QString Number = DisplayFromLog(
+        Mutter, QStringLiteral("Using public X11 display (:\\d+)"), QStringLiteral("mutter"));
+    if (Number.isEmpty())
         return false;
-    }
     // XWayland lets in only clients with the cookie that mutter writes for it; the newest
     // file is this start's.
     const QFileInfoList Cookies = QDir(RuntimeDir())
@@ -418,20 +425,10 @@ bool TXSession::StartWeston()
     if (!Weston)
         return false;
     // weston picks a free X display itself and says which in its log.
-    const QRegularExpression Listening(QStringLiteral("xserver listening on display (:\\d+)"));
-    QByteArray Log;
-    QString Number;
-    (void)QTest::qWaitFor(
-        [&] {
-            Log += Weston->readAllStandardOutput() + Weston->readAllStandardError();
-            Number = Listening.match(QString::fromLocal8Bit(Log)).captured(1);
-            return !Number.isEmpty() || Weston->state() != QProcess::Running;
-        },
-        20000);
-    if (Number.isEmpty()) {
-        FWhy = QStringLiteral("weston named no X display: ") + QString::fromLocal8Bit(Log);
+    const QString Number = DisplayFromLog(
+        Weston, QStringLiteral("xserver listening on display (:\\d+)"), QStringLiteral("weston"));
+    if (Number.isEmpty())
         return false;
-    }
     FDisplay = Number;
     FWayland = Socket;
     return true;

@@ -119,6 +119,9 @@ private:
     bool MakeDirectories();
     // Waits until a window manager has set up the root window; Manager is for the message.
     bool WaitForManager(QProcess *Manager, const QString &Name);
+    // The X display a compositor names in its log (the first group of Pattern), waiting for it;
+    // empty, with the reason in Why, when it names none.
+    QString DisplayFromLog(QProcess *Compositor, const QString &Pattern, const QString &Name);
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::vector<std::unique_ptr<QProcess>> FProcesses;

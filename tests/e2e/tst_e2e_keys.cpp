@@ -3,6 +3,7 @@
 #include <QTest>
 #include <memory>
 
+#include "E2eTest.h"
 #include "Stopwatch.h"
 #include "XSession.h"
 
@@ -74,13 +75,14 @@ bool ParseLog(const QString &Text, TLog &Log, QString &Why)
 
 } // namespace
 
-class TestE2eKeys : public QObject
+class TestE2eKeys : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
-    TStopwatch Sw;
+public:
+    TestE2eKeys() : TE2eTest({QStringLiteral("xclip")}) {}
 
+private:
     QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
     bool Running() const { return ElapsedSeconds(IconName()) >= 0; }
 
@@ -110,28 +112,6 @@ class TestE2eKeys : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-        const QString Missing = MissingTools({QStringLiteral("xclip")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
-    }
-
-    void init()
-    {
-        QString Why;
-        QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
-    }
-
-    void cleanup()
-    {
-        X->End(Sw.Process);
-        Sw = TStopwatch();
-    }
-
-    void cleanupTestCase() { X.reset(); }
-
     // While running every key but Esc takes a lap and goes no further: with "Стоп" focused, a
     // key that reached it would end the run there and leave no lap.
     void keyTakesLap_data()

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <memory>
 
+#include "E2eTest.h"
 #include "Stopwatch.h"
 #include "XSession.h"
 
@@ -32,13 +33,14 @@ QMap<QString, QStringList> SpiedValues(const QByteArray &Out)
 
 } // namespace
 
-class TestE2eNames : public QObject
+class TestE2eNames : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
-    TStopwatch Sw;
+public:
+    TestE2eNames() : TE2eTest({QStringLiteral("xprop"), QStringLiteral("xdotool")}, false) {}
 
+private:
     QString Property(const QString &Name) const { return X->Property(Sw.Window, Name); }
 
     // The four names read once each: the caption's pair and the icon name's pair.
@@ -51,22 +53,6 @@ class TestE2eNames : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-        const QString Missing = MissingTools({QStringLiteral("xprop"), QStringLiteral("xdotool")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
-    }
-
-    void cleanup()
-    {
-        X->End(Sw.Process);
-        Sw = TStopwatch();
-    }
-
-    void cleanupTestCase() { X.reset(); }
-
     void names_data()
     {
         QTest::addColumn<QString>("locale");

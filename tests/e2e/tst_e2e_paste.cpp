@@ -4,6 +4,7 @@
 #include <QTest>
 #include <memory>
 
+#include "E2eTest.h"
 #include "Stopwatch.h"
 #include "XSession.h"
 
@@ -30,12 +31,14 @@ QByteArray Shaped(const QByteArray &Shape)
 
 } // namespace
 
-class TestE2ePaste : public QObject
+class TestE2ePaste : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
-    TStopwatch Sw;
+public:
+    TestE2ePaste() : TE2eTest({QStringLiteral("xclip")}) {}
+
+private:
     QTemporaryDir Files;
 
     QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
@@ -54,25 +57,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(Files.isValid());
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-        const QString Missing = MissingTools({QStringLiteral("xclip")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        TE2eTest::initTestCase();
     }
-
-    void init()
-    {
-        QString Why;
-        QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
-    }
-
-    void cleanup()
-    {
-        X->End(Sw.Process);
-        Sw = TStopwatch();
-    }
-
-    void cleanupTestCase() { X.reset(); }
 
     void pasteArrivesWhole_data()
     {

@@ -5,16 +5,23 @@
 #include <QTest>
 #include <memory>
 
+#include "E2eTest.h"
 #include "Stopwatch.h"
 #include "XSession.h"
 
-class TestE2eTaskbar : public QObject
+class TestE2eTaskbar : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    TestE2eTaskbar()
+        : TE2eTest({QStringLiteral("tint2"), QStringLiteral("import"), QStringLiteral("convert"),
+                    QStringLiteral("tesseract")})
+    {
+    }
+
+private:
     QRect Panel;
-    TStopwatch Sw;
 
     QString Name() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_NAME")); }
     QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
@@ -40,12 +47,9 @@ class TestE2eTaskbar : public QObject
 private slots:
     void initTestCase()
     {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-        const QString Missing =
-            MissingTools({QStringLiteral("tint2"), QStringLiteral("import"),
-                          QStringLiteral("convert"), QStringLiteral("tesseract")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         // The panel of the test's own, with a larger font than tint2's default.
         QProcess *Tint2 =
             X->Launch(QStringLiteral("tint2"), {QStringLiteral("-c"), QStringLiteral(TINT2RC)});
@@ -62,20 +66,6 @@ private slots:
         Panel = X->Geometry(PanelWindow);
         QVERIFY(Panel.isValid());
     }
-
-    void init()
-    {
-        QString Why;
-        QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
-    }
-
-    void cleanup()
-    {
-        X->End(Sw.Process);
-        Sw = TStopwatch();
-    }
-
-    void cleanupTestCase() { X.reset(); }
 
     void captionIsTheRunningTime()
     {

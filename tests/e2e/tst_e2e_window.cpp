@@ -4,15 +4,13 @@
 #include <QTest>
 #include <memory>
 
+#include "E2eTest.h"
 #include "Stopwatch.h"
 #include "XSession.h"
 
-class TestE2eWindow : public QObject
+class TestE2eWindow : public TE2eTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TXSession> X;
-    TStopwatch Sw;
 
     bool Above() const
     {
@@ -29,26 +27,6 @@ class TestE2eWindow : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-    }
-
-    void init()
-    {
-        QString Why;
-        QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
-    }
-
-    void cleanup()
-    {
-        X->End(Sw.Process);
-        Sw = TStopwatch();
-    }
-
-    void cleanupTestCase() { X.reset(); }
-
     void mapsCentredWithItsNames()
     {
         const QRect Client = X->Geometry(Sw.Window);

@@ -13,22 +13,7 @@
 #include "qt/TForm1.h"
 
 #include "BenchClocks.h"
-
-namespace
-{
-
-long StatusKb(const char *Field)
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &Line : Status.readAll().split('\n'))
-        if (Line.startsWith(Field))
-            return Line.mid(int(qstrlen(Field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-} // namespace
+#include "Memory.h"
 
 int main(int argc, char *argv[])
 {

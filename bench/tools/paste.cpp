@@ -14,19 +14,10 @@
 
 #include "qt/TForm1.h"
 
+#include "Memory.h"
+
 namespace
 {
-
-long StatusKb(const char *Field)
-{
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &Line : Status.readAll().split('\n'))
-        if (Line.startsWith(Field))
-            return Line.mid(int(qstrlen(Field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // ASCII, so that characters and bytes agree.
 QString Text(const QByteArray &Shape, qsizetype Bytes)

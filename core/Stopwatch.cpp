@@ -30,7 +30,20 @@ unsigned TStopwatch::NextTickMs() const
 void TStopwatch::RestartTimer()
 {
     FView.StopTimer();
-    FView.StartTimer(NextTickMs());
+    StartTimer(NextTickMs());
+}
+
+void TStopwatch::StartTimer(unsigned Ms)
+{
+    FTickDueAt = FClocks.Steady() + Ms / MSecsPerDay;
+    FView.StartTimer(Ms);
+}
+
+void TStopwatch::CatchUpTick()
+{
+    // Clock readings carry whole milliseconds: a tick due within half of one is due now.
+    if (IsRunning && (FClocks.Steady() - FTickDueAt) * MSecsPerDay >= -0.5)
+        Timer1Timer();
 }
 
 void TStopwatch::FormCreate()
@@ -40,7 +53,7 @@ void TStopwatch::FormCreate()
     FView.SelectFirstPage();
     // The first tick at the running cadence, so the status clock appears at once; the idle
     // ticks then keep to the second.
-    FView.StartTimer(TickMs);
+    StartTimer(TickMs);
 }
 
 void TStopwatch::Timer1Timer()
@@ -66,7 +79,7 @@ void TStopwatch::Timer1Timer()
         }
     }
     // Started only now, so ticks keep their interval after the work and never pile up.
-    FView.StartTimer(NextTickMs());
+    StartTimer(NextTickMs());
 }
 
 void TStopwatch::BitBtn1Click()
@@ -87,6 +100,7 @@ void TStopwatch::BitBtn1Click()
 
 void TStopwatch::BitBtn2Click()
 {
+    CatchUpTick();
     IsRunning = false;
     FView.LogAppend("СТОП : " + FView.LabelSecText() + "  " + DateTimeText(FClocks.Wall()));
     FView.LogAppend(Texts::Separator);
@@ -100,6 +114,7 @@ void TStopwatch::BitBtn3Click()
 {
     if (!IsRunning)
         return;
+    CatchUpTick();
     ++LapCount;
     FView.LogAppend(IntToStrPad(LapCount, 4, ' ') + ". " + FView.LabelSecText() + "  " +
                     FRegional.TimeText(FClocks.Wall()));

@@ -98,6 +98,11 @@ private:
     // Decodes CurTime less StartTime into the elapsed fields and shows them.
     void ShowElapsed();
     void RestartTimer();
+    // Starts the timer and notes when its tick is due.
+    void StartTimer(unsigned Ms);
+    // Runs a tick that is due and has not come yet: a flood of input holds the timer's message
+    // back, and a lap or stop line would carry a stale time.
+    void CatchUpTick();
 
     TStopwatchView &FView;
     const TClocks &FClocks;
@@ -108,4 +113,6 @@ private:
     // always shows it.
     TDateTime FCaptionAt = 0;
     bool FCaptionDue = false;
+    // When the pending tick is due, on the steady clock.
+    TDateTime FTickDueAt = 0;
 };

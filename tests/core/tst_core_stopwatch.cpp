@@ -722,3 +722,91 @@ TEST_CASE("The status clock text changes only on a new second")
     CHECK(R.View.LabelTimes.size() == Shown + 1);
     CHECK(R.View.LabelTime == R.Stopwatch.DateTimeText(R.Clocks.Wall()));
 }
+
+TEST_CASE("A lap or stop with a tick overdue runs the tick first; on time, the last tick's text")
+{
+    enum TAction { LapButton, LapKey, StopButton, StopKey };
+    struct TRow {
+        const char *Name;
+        TAction Action;
+        int64_t SinceTickMs; // from the last tick to the click or key
+        bool Fresh;          // the line shows the time of the click, not of the last tick
+    };
+    const TRow Rows[] = {
+        {"lap just before the tick is due", LapButton, 54, false},
+        {"lap key just before the tick is due", LapKey, 54, false},
+        {"lap when the tick is due", LapButton, 55, true},
+        {"lap a little late", LapButton, 56, true},
+        {"lap key long overdue", LapKey, 3000, true},
+        {"stop just before the tick is due", StopButton, 54, false},
+        {"stop a little late", StopButton, 56, true},
+        {"Esc long overdue", StopKey, 3000, true},
+    };
+    for (const TRow &Row : Rows) {
+        INFO(std::string(Row.Name));
+        TRig R;
+        R.Click(TButton::Start);
+        const int64_t Started = R.Clocks.SteadyMs;
+        R.FireTimer();
+        R.FireTimer();
+        const std::string LastTick = R.View.LabelSec;
+        REQUIRE(LastTick == Elapsed(110));
+        // The timer's message is held back: only the clocks move.
+        R.Clocks.Pass(Row.SinceTickMs);
+        const int64_t Now = R.Clocks.SteadyMs;
+        const std::size_t Before = R.View.Log.size();
+        switch (Row.Action) {
+        case LapButton:
+            R.Click(TButton::Lap);
+            break;
+        case LapKey:
+            CHECK(R.Key(KeySpace));
+            break;
+        case StopButton:
+            R.Click(TButton::Stop);
+            break;
+        case StopKey:
+            CHECK(R.Key(KeyEscape));
+            break;
+        }
+        const std::string Shown = Row.Fresh ? Elapsed(Now - Started) : LastTick;
+        REQUIRE(R.View.Log.size() > Before);
+        const bool Stopped = Row.Action == StopButton || Row.Action == StopKey;
+        const std::string Head = (Stopped ? "СТОП : " : "   1. ") + Shown + "  ";
+        CHECK(R.View.Log[Before].substr(0, Head.size()) == Head);
+        // The line carries what the display shows, and the display is never behind the log.
+        CHECK(R.View.LabelSec == Shown);
+        CHECK(R.Stopwatch.IsRunning == !Stopped);
+        if (!Stopped) {
+            CHECK(R.View.AppTitle == Shown);
+            // A tick run early replaces the late one: the next comes a full interval later.
+            CHECK(R.View.TimerDueMs == (Row.Fresh ? Now : Now - Row.SinceTickMs) + int64_t(TickMs));
+        }
+    }
+}
+
+TEST_CASE("A key flood that holds the timer off: every lap within one tick of its moment")
+{
+    TRig R;
+    R.Click(TButton::Start);
+    const int64_t Started = R.Clocks.SteadyMs;
+    std::vector<int64_t> Moments;
+    // 2,500 keys 12 ms apart, with no timer message between them; the display is brought up to
+    // date by the keys alone.
+    for (int I = 0; I < 2500; ++I) {
+        R.Clocks.Pass(12);
+        Moments.push_back(R.Clocks.SteadyMs - Started);
+        REQUIRE(R.Key(KeySpace));
+    }
+    REQUIRE(R.View.Log.size() == Moments.size() + 2);
+    for (std::size_t I = 0; I < Moments.size(); ++I) {
+        INFO("lap ", I + 1);
+        const std::string &Line = R.View.Log[I + 2];
+        const std::string Text = Line.substr(Line.find(". ") + 2, 12);
+        // The logged time is that of a tick no more than one interval before the key.
+        bool Found = false;
+        for (int64_t Back = 0; Back < int64_t(TickMs) && !Found; ++Back)
+            Found = Text == Elapsed(Moments[I] - Back);
+        REQUIRE(Found);
+    }
+}

@@ -77,7 +77,14 @@ void TLog::Attach(HWND Edit)
 
 void TLog::Append(const std::wstring &Line)
 {
-    FinishPaste();
+    if (Pasting())
+        FWaiting.push_back(Line);
+    else
+        AppendNow(Line);
+}
+
+void TLog::AppendNow(const std::wstring &Line)
+{
     const LRESULT Length = GetWindowTextLengthW(FEdit);
     const std::wstring Text = Length > 0 ? L"\r\n" + Line : Line;
     SendMessageW(FEdit, EM_SETSEL, Length, Length);
@@ -86,6 +93,7 @@ void TLog::Append(const std::wstring &Line)
 
 void TLog::Clear()
 {
+    FWaiting.clear();
     if (Pasting())
         EndPaste();
     SetWindowTextW(FEdit, L"");
@@ -164,18 +172,15 @@ void TLog::ContinuePaste()
         EndPaste();
 }
 
-void TLog::FinishPaste()
-{
-    while (Pasting())
-        ContinuePaste();
-}
-
 void TLog::EndPaste()
 {
     FPaste.clear();
     FPaste.shrink_to_fit();
     FDone = 0;
     SendMessageW(FEdit, EM_SETREADONLY, FReadOnly, 0);
+    for (const std::wstring &Line : FWaiting)
+        AppendNow(Line);
+    FWaiting.clear();
 }
 
 LRESULT CALLBACK TLog::EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,

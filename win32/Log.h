@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 // The log, Memo1: a multi-line, word-wrapped edit control. Appending costs the control no scan
@@ -13,10 +14,10 @@ public:
     // Takes over the control: its word breaks and its pastes.
     void Attach(HWND Edit);
 
-    // A line at the end, after a line break when the log is not empty; a paste still going on
-    // is finished first, so the line comes after it.
+    // A line at the end, after a line break when the log is not empty; while a paste goes on,
+    // the line waits and follows it.
     void Append(const std::wstring &Line);
-    // Empties the log; a paste still going on is dropped.
+    // Empties the log; a paste still going on is dropped, with the lines waiting for it.
     void Clear();
     void SetReadOnly(bool ReadOnly);
 
@@ -31,12 +32,13 @@ public:
 private:
     static LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
                                      DWORD_PTR Data);
-    void FinishPaste();
+    void AppendNow(const std::wstring &Line);
     void EndPaste();
 
     HWND FEdit = nullptr;
     bool FReadOnly = false;
     std::wstring FPaste;
+    std::vector<std::wstring> FWaiting;
     std::size_t FDone = 0;
     // Where the next piece goes.
     std::size_t FAt = 0;

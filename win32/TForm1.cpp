@@ -637,7 +637,9 @@ void TForm1::RunOverdueTick()
     if (!FTickPending || FClocks.Steady() < FTickDue)
         return;
     Stopwatch.Timer1Timer();
-    for (HWND Shown : {LabelSec, LabelTime, Memo1})
+    // The log is left to paint when the input is taken: under Wine each of its paints walks
+    // all its lines.
+    for (HWND Shown : {LabelSec, LabelTime})
         UpdateWindow(Shown);
 }
 

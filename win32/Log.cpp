@@ -8,12 +8,12 @@ namespace
 
 const UINT_PTR LogSubclass = 1;
 
-// How long one piece of a paste should take, in seconds: short enough that the window answers
-// between pieces as if nothing else went on. Each insertion also costs the control a fixed
-// amount (a few milliseconds under Wine), so a piece is never very short.
-const double PieceSeconds = 0.03;
-const std::size_t LeastPiece = 1024;
-const std::size_t MostPiece = std::size_t(1) << 20;
+// The longest a piece of a paste should take, in seconds, so that the window answers between
+// pieces as if nothing else went on; longer pieces count as slower than they are.
+const double PieceSeconds = 0.05;
+const std::size_t FirstPiece = 4096;
+const std::size_t LeastPiece = 256;
+const std::size_t MostPiece = std::size_t(1) << 22;
 
 bool IsBlank(wchar_t C)
 {
@@ -137,6 +137,9 @@ void TLog::Paste()
     FPaste = std::move(Text);
     FDone = 0;
     FAt = std::min(Start, End);
+    FPiece = FirstPiece;
+    FGrow = true;
+    FScore = 0;
     if (!Pasting())
         return;
     // Until the paste is in, the user's typing would land between its pieces.
@@ -156,18 +159,22 @@ void TLog::ContinuePaste()
          (FPaste[End - 1] >= 0xD800 && FPaste[End - 1] <= 0xDBFF)))
         --Size;
     const std::wstring Piece = FPaste.substr(FDone, Size);
-    SendMessageW(FEdit, EM_SETSEL, FAt, FAt);
     const double Start = Seconds();
+    SendMessageW(FEdit, EM_SETSEL, FAt, FAt);
     SendMessageW(FEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Piece.c_str()));
-    const double Took = Seconds() - Start;
+    const double Took = std::max(Seconds() - Start, 1e-6);
     FAt += Size;
     FDone += Size;
-    // The edit control's layout of a long line costs more than its length: the piece follows
-    // what the last one cost.
-    if (Took > 2 * PieceSeconds)
-        FPiece = std::max(LeastPiece, FPiece / 2);
-    else if (Took < PieceSeconds / 2)
-        FPiece = std::min(MostPiece, FPiece * 2);
+    // Each insertion costs the control a part that grows with the whole text (under Wine it
+    // walks all its lines) and a part that grows with the piece, with the square of its length
+    // for a long line. The piece size climbs towards the most characters a second, a piece
+    // slower than PieceSeconds counting as slower still: halved or doubled, turning back
+    // when the last step did worse.
+    const double Score = Size / Took * std::min(1.0, PieceSeconds / Took);
+    if (Score < FScore)
+        FGrow = !FGrow;
+    FScore = Score;
+    FPiece = FGrow ? std::min(MostPiece, FPiece * 2) : std::max(LeastPiece, FPiece / 2);
     if (!Pasting())
         EndPaste();
 }

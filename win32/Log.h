@@ -42,6 +42,9 @@ private:
     std::size_t FDone = 0;
     // Where the next piece goes.
     std::size_t FAt = 0;
-    // Characters in the next piece: the size that one piece takes about a frame to lay out.
-    std::size_t FPiece = 4096;
+    // Characters in the next piece, whether the last step made it larger, and what the last
+    // piece scored (characters a second, less for a slow piece).
+    std::size_t FPiece = 0;
+    bool FGrow = true;
+    double FScore = 0;
 };

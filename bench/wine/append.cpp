@@ -2,9 +2,10 @@
 // log's size and font, and nothing else. MODE: wrap (the control's own word breaks), proc (a
 // word-break procedure of the program's, breaking after blanks), nowrap (no word wrap).
 // append: N lines like a lap's, each by EM_SETSEL + EM_REPLACESEL at the end, the window
-// painted after each; prints the cost of the lines around 1, 1,000, 10,000 ... and the
-// process's memory there. paste: BYTES of text of one SHAPE (line: no blanks, no breaks;
-// paragraph: words, no breaks; lines: lines of 60) put in with one EM_REPLACESEL.
+// painted after each; prints the mean cost of the ten lines up to 10, 100, 1,000 ... (and of the
+// first alone), of it the time inside EM_REPLACESEL, and the process's memory there. paste: BYTES
+// of text of one SHAPE (line: no blanks, no breaks; paragraph: words, no breaks; lines: lines of
+// 60) put in with one EM_REPLACESEL.
 #include <windows.h>
 
 #include <psapi.h>
@@ -74,8 +75,8 @@ int wmain(int argc, wchar_t **argv)
                                 WS_OVERLAPPED | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE |
                                     ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL | Wrap,
                                 100, 100, 182, 58, nullptr, nullptr, nullptr, nullptr);
-    HFONT Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, 0, 0,
-                             0, FIXED_PITCH | FF_MODERN, L"Courier New");
+    HFONT Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, 0, 0, 0,
+                             FIXED_PITCH | FF_MODERN, L"Courier New");
     SendMessageW(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font), TRUE);
     SendMessageW(Edit, EM_SETLIMITTEXT, 0, 0);
     if (Mode == L"proc")
@@ -83,28 +84,31 @@ int wmain(int argc, wchar_t **argv)
     Pump();
     if (Task == L"append") {
         const int N = _wtoi(argv[3]);
-        std::printf("line us rss_mb\n");
-        double Sum = 0;
+        std::printf("line us replacesel_us rss_mb\n");
+        double Sum = 0, InReplace = 0;
         int InSum = 0;
         for (int I = 1; I <= N; ++I) {
             wchar_t Line[64];
-            std::swprintf(Line, 64, L"%ls%4d. 000:%02d:%02d.%02d  12:%02d:%02d", I > 1 ? L"\r\n" : L"",
-                          I, I / 60 % 60, I % 60, I % 100, I / 60 % 60, I % 60);
+            std::swprintf(Line, 64, L"%ls%4d. 000:%02d:%02d.%02d  12:%02d:%02d",
+                          I > 1 ? L"\r\n" : L"", I, I / 60 % 60, I % 60, I % 100, I / 60 % 60,
+                          I % 60);
             const double T0 = Now();
             const LRESULT Length = SendMessageW(Edit, WM_GETTEXTLENGTH, 0, 0);
             SendMessageW(Edit, EM_SETSEL, Length, Length);
             SendMessageW(Edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Line));
+            InReplace += Now() - T0;
             Pump();
             Sum += Now() - T0;
             ++InSum;
-            // The mean of the ten lines up to 1, 1,000, 10,000 ...; the first alone.
             for (int At = 1; At <= N; At *= 10)
-                if (I == At && (At < 1000 || At % 1000 == 0)) {
-                    std::printf("%d %.0f %.1f\n", I, 1e6 * Sum / InSum, RssMb());
+                if (I == At) {
+                    std::printf("%d %.0f %.0f %.1f\n", I, 1e6 * Sum / InSum,
+                                1e6 * InReplace / InSum, RssMb());
                     std::fflush(stdout);
                 }
-            if ((I + 10) % 1000 == 0 || I == 1) {
+            if (I % 10 == 0) {
                 Sum = 0;
+                InReplace = 0;
                 InSum = 0;
             }
         }

@@ -467,7 +467,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
     case WM_QUERYENDSESSION:
         return FormCloseQuery();
     case WM_DESTROY:
-        KillTimer(Handle, Timer1);
+        StopTimer();
         PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY: {
@@ -634,7 +634,7 @@ void TForm1::StopTimer()
 
 void TForm1::RunOverdueTick()
 {
-    if (!FTickPending || FClocks.Steady() < FTickDue)
+    if (!Handle || !FTickPending || FClocks.Steady() < FTickDue)
         return;
     Stopwatch.Timer1Timer();
     // The log is left to paint when the input is taken: under Wine each of its paints walks

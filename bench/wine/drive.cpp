@@ -117,8 +117,14 @@ int main(int argc, char **argv)
         SendMessageW(Log, EM_SETSEL, 0, -1);
         const double T0 = Now();
         PostMessageW(Log, WM_PASTE, 0, 0);
-        while (Length(Log, Longest) != Chars)
-            Sleep(5);
+        // A line a minute, for a paste cut off before it is in.
+        for (double Told = T0; Length(Log, Longest) != Chars; Sleep(5))
+            if (Now() - Told >= 60) {
+                Told = Now();
+                std::printf("after %.0f s: %ld characters in, longest without an answer %.2f s\n",
+                            Told - T0, static_cast<long>(Length(Log, Longest)), Longest);
+                std::fflush(stdout);
+            }
         std::printf("%s %ld chars: in the log after %.2f s, longest without an answer %.2f s\n",
                     argv[2], Chars, Now() - T0, Longest);
         return 0;

@@ -485,20 +485,30 @@ private slots:
                      qPrintable(QStringLiteral("%1: the status clock stood still for %2 ms")
                                     .arg(Name)
                                     .arg(LongestStill)));
-            // The log read back once the paste is in: not a character changed.
+            // The log read back once the paste is in: not a character changed. A copy made
+            // while the paste goes on holds part of it, or nothing when a piece came between
+            // the selection and the copy.
+            const auto ReadLog = [&] {
+                QString Out;
+                if (!SetClipboard(QStringLiteral("-")) || !X->Key(QStringLiteral("ctrl+a")) ||
+                    !X->Key(QStringLiteral("ctrl+c")))
+                    return Out;
+                (void)QTest::qWaitFor(
+                    [&] {
+                        Out = QString::fromUtf8(
+                            X->Run(QStringLiteral("xclip"),
+                                   {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                    QStringLiteral("clipboard")})
+                                .Out);
+                        return Out != QStringLiteral("-");
+                    },
+                    5000);
+                return Out;
+            };
             QString Got;
             const bool Whole = QTest::qWaitFor(
                 [&] {
-                    if (!SetClipboard(QStringLiteral("-")))
-                        return false;
-                    X->Key(QStringLiteral("ctrl+a"));
-                    X->Key(QStringLiteral("ctrl+c"));
-                    QTest::qWait(200);
-                    Got = QString::fromUtf8(
-                        X->Run(QStringLiteral("xclip"),
-                               {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                QStringLiteral("clipboard")})
-                            .Out);
+                    Got = ReadLog();
                     return Got == Text;
                 },
                 40000);

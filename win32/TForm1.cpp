@@ -80,7 +80,7 @@ bool IsPushButton(HWND Window)
 } // namespace
 
 TForm1::TForm1(HINSTANCE Instance, const TClocks &Clocks, const TRegionalText &Regional)
-    : Stopwatch(*this, Clocks, Regional), FInstance(Instance)
+    : Stopwatch(*this, Clocks, Regional), FInstance(Instance), FClocks(Clocks)
 {
     Form1 = this;
 }
@@ -185,8 +185,7 @@ void TForm1::CreateControls()
                   WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
                       ES_NOHIDESEL,
                   Panel3, IdMemo1, WS_EX_CLIENTEDGE);
-    // The log holds every lap of a long run: no limit of 32 K characters.
-    SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
+    Log.Attach(Memo1);
     SetWindowTextW(Memo1, AboutText().c_str());
     ShowScrollBar(Memo1, SB_HORZ, TRUE);
     EnableScrollBar(Memo1, SB_HORZ, ESB_DISABLE_BOTH);
@@ -468,7 +467,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
     case WM_QUERYENDSESSION:
         return FormCloseQuery();
     case WM_DESTROY:
-        KillTimer(Handle, Timer1);
+        StopTimer();
         PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY: {
@@ -600,21 +599,17 @@ void TForm1::SetLabelTime(const std::string &Text)
 
 void TForm1::LogAppend(const std::string &Line)
 {
-    const int Length = GetWindowTextLengthW(Memo1);
-    std::wstring Text = Length > 0 ? L"\r\n" : L"";
-    Text += Wide(Line);
-    SendMessageW(Memo1, EM_SETSEL, Length, Length);
-    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Text.c_str()));
+    Log.Append(Wide(Line));
 }
 
 void TForm1::LogClear()
 {
-    SetWindowTextW(Memo1, L"");
+    Log.Clear();
 }
 
 void TForm1::SetLogReadOnly(bool ReadOnly)
 {
-    SendMessageW(Memo1, EM_SETREADONLY, ReadOnly, 0);
+    Log.SetReadOnly(ReadOnly);
 }
 
 void TForm1::SelectFirstPage()
@@ -627,11 +622,25 @@ void TForm1::StartTimer(unsigned Ms)
 {
     // A new interval replaces a pending tick.
     SetTimer(Handle, Timer1, Ms, nullptr);
+    FTickPending = true;
+    FTickDue = FClocks.Steady() + Ms / MSecsPerDay;
 }
 
 void TForm1::StopTimer()
 {
     KillTimer(Handle, Timer1);
+    FTickPending = false;
+}
+
+void TForm1::RunOverdueTick()
+{
+    if (!Handle || !FTickPending || FClocks.Steady() < FTickDue)
+        return;
+    Stopwatch.Timer1Timer();
+    // The log is left to paint when the input is taken: under Wine each of its paints walks
+    // all its lines.
+    for (HWND Shown : {LabelSec, LabelTime})
+        UpdateWindow(Shown);
 }
 
 void TForm1::SetAppTitle(const std::string &Title)

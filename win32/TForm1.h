@@ -7,6 +7,7 @@
 
 #include "Colours.h"
 #include "Dpi.h"
+#include "Log.h"
 #include "__Clock.h"
 #include "core/Stopwatch.h"
 
@@ -43,6 +44,12 @@ public:
     HWND Hints = nullptr;
 
     TStopwatch Stopwatch;
+    TLog Log;
+
+    // Runs the tick at once when it is overdue, and shows it: Windows posts WM_TIMER only when
+    // the queue is otherwise empty and paints only when no input waits, so a flood of keys
+    // would hold the display still. The message loop calls it for every message but the tick.
+    void RunOverdueTick();
 
     // The key preview, called by the message loop before anything else sees a message: true
     // when the message was handled here and goes no further.
@@ -84,6 +91,10 @@ private:
     int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
+    const TClocks &FClocks;
+    // When the pending tick is due, on the steady clock; none while the timer is stopped.
+    bool FTickPending = false;
+    TDateTime FTickDue = 0;
     UINT FDpi = 96;
     TDpiResources FResources;
     TViewColours FColours{};

@@ -21,10 +21,19 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show)
     UpdateWindow(Window.Handle);
 
     MSG Msg;
-    BOOL Got;
-    while ((Got = GetMessageW(&Msg, nullptr, 0, 0)) != 0) {
+    for (;;) {
+        // A paste goes on whenever nothing else waits, not even painting or a tick.
+        if (Window.Log.Pasting() && !PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            Window.Log.ContinuePaste();
+            continue;
+        }
+        const BOOL Got = GetMessageW(&Msg, nullptr, 0, 0);
+        if (Got == 0)
+            break;
         if (Got == -1)
             return 1;
+        if (Msg.message != WM_TIMER)
+            Window.RunOverdueTick();
         // The key preview first, then the dialog keys of the window's controls.
         if (Window.PreviewMessage(Msg))
             continue;

@@ -1,5 +1,6 @@
-// laps [N]: N laps in one run on a real display, with fake clocks. Prints the time per lap for
-// each tenth of the run, so that growth shows, and the memory each lap line costs.
+// laps [N]: N laps in one run on a real display, with fake clocks. Prints the time of the first
+// lap and the time per lap for each tenth of the run, so that growth shows, with the memory
+// (VmRSS) there, and the memory each lap line costs.
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -30,20 +31,25 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
     const long RssBefore = StatusKb("VmRSS:");
     const int Tenth = Laps / 10;
-    std::printf("laps_done us_per_lap\n");
-    for (int Part = 1; Part <= 10; ++Part) {
+    // Laps done so far, each with its tick and the repaint it causes; the mean microseconds.
+    const auto Run = [&](int Count) {
         const auto T0 = std::chrono::steady_clock::now();
-        for (int I = 0; I < Tenth; ++I) {
+        for (int I = 0; I < Count; ++I) {
             Clocks.Ms += 1370;
             Form.Stopwatch.Timer1Timer();
             Form.Timer1->stop();
             Form.BitBtn3->click();
             QCoreApplication::processEvents();
         }
-        const double Us =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - T0)
-                .count();
-        std::printf("%d %.1f\n", Part * Tenth, Us / Tenth);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - T0)
+                   .count() /
+               Count;
+    };
+    std::printf("laps_done us_per_lap rss_kb\n");
+    std::printf("1 %.1f %ld\n", Run(1), StatusKb("VmRSS:"));
+    for (int Part = 1; Part <= 10; ++Part) {
+        const double Us = Run(Part == 1 ? Tenth - 1 : Tenth);
+        std::printf("%d %.1f %ld\n", Part * Tenth, Us, StatusKb("VmRSS:"));
         std::fflush(stdout);
     }
     const long RssAfter = StatusKb("VmRSS:");

@@ -1,12 +1,16 @@
 // The Windows edition's window under Wine on its own X server and openbox, driven only from
 // outside as a user drives it: placement, stay-on-top, keys, the running time in the caption and
 // the log copied out through the clipboard.
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -312,10 +316,13 @@ private slots:
         QVERIFY(Close(Copy));
     }
 
-    // A long run's log keeps every lap: more than the 32 K characters an edit control holds
-    // unless told otherwise.
-    void longLogKeepsEveryLap_data() { ArchTable(); }
-    void longLogKeepsEveryLap()
+    // A key flood of a long run: the log keeps every lap, more than the 32 K characters an
+    // edit control holds unless told otherwise, and each lap its time. The keys come faster than
+    // Wine's edit control takes lines, and Wine posts WM_TIMER only when the queue is empty:
+    // still the running time keeps moving, and every lap's elapsed time agrees with its time of
+    // day less the start's.
+    void keyFloodKeepsEveryLapOnTime_data() { ArchTable(); }
+    void keyFloodKeepsEveryLapOnTime()
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
@@ -324,20 +331,192 @@ private slots:
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
         const int Laps = 2000; // lines of 29 characters and more: 58 K in all
-        QVERIFY(X->Run(QStringLiteral("xdotool"),
-                       {QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(Laps),
-                        QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("space")},
-                       120000)
-                    .Ok);
+        QProcess *Flood =
+            X->Launch(QStringLiteral("xdotool"),
+                      {QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(Laps),
+                       QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("space")});
+        QVERIFY2(Flood, qPrintable(X->Why()));
+        // The caption shows the running time four times a second; while the keys are sent and
+        // taken, it never stands still for long.
+        QElapsedTimer Clock;
+        Clock.start();
+        QString Shown = Title(Copy);
+        qint64 ShownAt = 0, LongestStill = 0;
+        const auto Watch = [&] {
+            const QString Now = Title(Copy);
+            if (Now != Shown) {
+                LongestStill = std::max(LongestStill, Clock.elapsed() - ShownAt);
+                Shown = Now;
+                ShownAt = Clock.elapsed();
+            }
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                Watch();
+                return Flood->state() == QProcess::NotRunning;
+            },
+            120000));
+        X->End(Flood);
         QVERIFY(X->Key(QStringLiteral("Escape")));
-        // The keys wait in the queue while Wine's edit control takes each line, slower as the
-        // text grows (half a minute here, more on a busy machine); Esc comes after them all.
-        QTRY_COMPARE_WITH_TIMEOUT(Title(Copy), Caption(), 180000);
+        // Esc comes after the queued keys, which Wine's edit control takes at its own pace
+        // (tens of seconds on a busy machine).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                Watch();
+                return Shown == Caption();
+            },
+            180000));
+        QVERIFY2(
+            LongestStill < 1500,
+            qPrintable(QStringLiteral("the running time stood still for %1 ms").arg(LongestStill)));
+
         const QStringList Lines = CopyLog(Copy);
         QCOMPARE(Lines.size(), 2 + Laps + 2);
         QVERIFY2(Lines[1 + Laps].startsWith(QStringLiteral("%1. ").arg(Laps)),
                  qPrintable(Lines[1 + Laps]));
         QVERIFY(Lines[2 + Laps].startsWith(QStringLiteral("СТОП : ")));
+        // The times of day have whole seconds: the start's and a lap's each cut up to a second
+        // off, so the difference is within a second either way of the true elapsed time, which
+        // the lap shows at most 0.2 s late.
+        const auto SecondOfDay = [](const QString &Line) {
+            const QTime Time =
+                QTime::fromString(Line.section(QLatin1Char(' '), -1), QStringLiteral("HH:mm:ss"));
+            return Time.isValid() ? Time.msecsSinceStartOfDay() / 1000 : -1;
+        };
+        const int Started = SecondOfDay(Lines[1]);
+        QVERIFY2(Started >= 0, qPrintable(Lines[1]));
+        const QRegularExpression LapLine(QStringLiteral("^ *\\d+\\. (\\S+)  \\S+$"));
+        int Late = 0;
+        QString FirstLate;
+        for (int I = 0; I < Laps; ++I) {
+            const QString &Line = Lines[2 + I];
+            const auto M = LapLine.match(Line);
+            QVERIFY2(M.hasMatch(), qPrintable(Line));
+            const double Elapsed = ElapsedSeconds(M.captured(1));
+            int Since = SecondOfDay(Line) - Started;
+            if (Since < 0)
+                Since += 24 * 3600;
+            if (Elapsed <= Since - 1.2 || Elapsed > Since + 1.01) {
+                if (!Late++)
+                    FirstLate = Line;
+            }
+        }
+        QVERIFY2(Late == 0, qPrintable(QStringLiteral("%1 of %2 laps off their time of day, "
+                                                      "the first: %3 (started %4)")
+                                           .arg(Late)
+                                           .arg(Laps)
+                                           .arg(FirstLate, Lines[1])));
+        QVERIFY(Close(Copy));
+    }
+
+    // A paste into the idle log, through the clipboard and Ctrl+V as a user pastes: a long line
+    // without blanks, a paragraph of words and many lines each arrive whole, and the status
+    // clock keeps ticking meanwhile. Wine's edit control lays out a long line in time that grows
+    // with the square of its length; pasted whole, 30,000 characters held the window for
+    // seconds.
+    void pasteKeepsTicking_data() { ArchTable(); }
+    void pasteKeepsTicking()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+        TStopwatch Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        QString Line, Paragraph, Lines;
+        for (int I = 0; Line.size() < 30000; ++I)
+            Line += QChar(u'a' + I % 26);
+        const QString Word = QStringLiteral("секундомер");
+        for (int I = 0; Paragraph.size() < 60000; ++I)
+            Paragraph += Word.left(1 + I % 10) + QLatin1Char(' ');
+        for (int I = 0; Lines.size() < 600000; ++I)
+            Lines += QString(58, QChar(u'a' + I % 26)) + QLatin1Char('\n');
+        const QList<std::pair<QString, QString>> Shapes{{QStringLiteral("line"), Line},
+                                                        {QStringLiteral("paragraph"), Paragraph},
+                                                        {QStringLiteral("lines"), Lines}};
+        const QString File = Shots.filePath(QStringLiteral("clipboard.txt"));
+        const auto SetClipboard = [&](const QString &Text) {
+            QFile Out(File);
+            if (!Out.open(QIODevice::WriteOnly) || Out.write(Text.toUtf8()) < 0)
+                return false;
+            Out.close();
+            // xclip stays behind as the clipboard's owner until Wine takes the clipboard over.
+            return X
+                ->Run(QStringLiteral("sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("xclip -selection clipboard -i \"$0\" >/dev/null 2>&1"),
+                       File})
+                .Ok;
+        };
+        // The status clock, right of the check box, as the screen shows it.
+        const QString Strip = Shots.filePath(QStringLiteral("strip.png"));
+        const auto StatusClock = [&] {
+            if (!X->Run(QStringLiteral("import"),
+                        {QStringLiteral("-window"), Copy.Window, QStringLiteral("-crop"),
+                         QStringLiteral("160x14+135+157"), QStringLiteral("+repage"), Strip})
+                     .Ok)
+                return QString();
+            return X
+                ->Run(QStringLiteral("convert"), {Strip, QStringLiteral("-format"),
+                                                  QStringLiteral("%#"), QStringLiteral("info:")})
+                .Text();
+        };
+        for (const auto &[Name, Text] : Shapes) {
+            QVERIFY(SetClipboard(Text));
+            // The whole log selected, so that the paste replaces it.
+            QVERIFY(X->Click(Copy.Window, 200, 110));
+            QVERIFY(X->Key(QStringLiteral("ctrl+a")));
+            QVERIFY(X->Key(QStringLiteral("ctrl+v")));
+            // For three seconds the clock changes at least every 2.5 s (once a second, seen
+            // through screenshots that take their own time).
+            QElapsedTimer Clock;
+            Clock.start();
+            QString Seen = StatusClock();
+            qint64 SeenAt = 0, LongestStill = 0;
+            while (Clock.elapsed() < 3000) {
+                const QString Now = StatusClock();
+                if (!Now.isEmpty() && Now != Seen) {
+                    LongestStill = std::max(LongestStill, Clock.elapsed() - SeenAt);
+                    Seen = Now;
+                    SeenAt = Clock.elapsed();
+                }
+            }
+            LongestStill = std::max(LongestStill, Clock.elapsed() - SeenAt);
+            QVERIFY2(LongestStill < 2500,
+                     qPrintable(QStringLiteral("%1: the status clock stood still for %2 ms")
+                                    .arg(Name)
+                                    .arg(LongestStill)));
+            // The log read back once the paste is in: not a character changed. A copy made
+            // while the paste goes on holds part of it, or nothing when a piece came between
+            // the selection and the copy.
+            const auto ReadLog = [&] {
+                QString Out;
+                if (!SetClipboard(QStringLiteral("-")) || !X->Key(QStringLiteral("ctrl+a")) ||
+                    !X->Key(QStringLiteral("ctrl+c")))
+                    return Out;
+                (void)QTest::qWaitFor(
+                    [&] {
+                        Out = QString::fromUtf8(
+                            X->Run(QStringLiteral("xclip"),
+                                   {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                    QStringLiteral("clipboard")})
+                                .Out);
+                        return Out != QStringLiteral("-");
+                    },
+                    5000);
+                return Out;
+            };
+            QString Got;
+            const bool Whole = QTest::qWaitFor(
+                [&] {
+                    Got = ReadLog();
+                    return Got == Text;
+                },
+                40000);
+            QVERIFY2(Whole, qPrintable(QStringLiteral("%1: %2 characters of %3 came back")
+                                           .arg(Name)
+                                           .arg(Got.size())
+                                           .arg(Text.size())));
+        }
         QVERIFY(Close(Copy));
     }
 

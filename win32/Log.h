@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+// The log, Memo1: a multi-line, word-wrapped edit control. Appending costs the control no scan
+// of the whole text, and a paste goes in by pieces while the window goes on with its other work,
+// so that neither a long log nor a long paste holds the window up.
+class TLog
+{
+public:
+    // Takes over the control: its word breaks and its pastes.
+    void Attach(HWND Edit);
+
+    // A line at the end, after a line break when the log is not empty; while a paste goes on,
+    // the line waits and follows it.
+    void Append(const std::wstring &Line);
+    // Empties the log; a paste still going on is dropped, with the lines waiting for it.
+    void Clear();
+    void SetReadOnly(bool ReadOnly);
+
+    // True while a paste has text left to insert: the message loop calls ContinuePaste whenever
+    // its queue is empty, so that input, painting and ticks come between the pieces.
+    bool Pasting() const { return FDone < FPaste.size(); }
+    void ContinuePaste();
+
+    // The clipboard's text in place of the selection, as the control's own paste does.
+    void Paste();
+
+private:
+    static LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
+                                     DWORD_PTR Data);
+    void AppendNow(const std::wstring &Line);
+    void EndPaste();
+
+    HWND FEdit = nullptr;
+    bool FReadOnly = false;
+    std::wstring FPaste;
+    std::vector<std::wstring> FWaiting;
+    std::size_t FDone = 0;
+    // Where the next piece goes.
+    std::size_t FAt = 0;
+    // Characters in the next piece, whether the last step made it larger, and what the last
+    // piece scored (characters a second, less for a slow piece).
+    std::size_t FPiece = 0;
+    bool FGrow = true;
+    double FScore = 0;
+};

@@ -39,11 +39,13 @@ void TStopwatch::StartTimer(unsigned Ms)
     FView.StartTimer(Ms);
 }
 
-void TStopwatch::CatchUpTick()
+bool TStopwatch::TickIfDue()
 {
     // Clock readings carry whole milliseconds: a tick due within half of one is due now.
-    if (IsRunning && (FClocks.Steady() - FTickDueAt) * MSecsPerDay >= -0.5)
-        Timer1Timer();
+    if ((FClocks.Steady() - FTickDueAt) * MSecsPerDay < -0.5)
+        return false;
+    Timer1Timer();
+    return true;
 }
 
 void TStopwatch::FormCreate()
@@ -100,7 +102,8 @@ void TStopwatch::BitBtn1Click()
 
 void TStopwatch::BitBtn2Click()
 {
-    CatchUpTick();
+    if (IsRunning)
+        TickIfDue();
     IsRunning = false;
     FView.LogAppend("СТОП : " + FView.LabelSecText() + "  " + DateTimeText(FClocks.Wall()));
     FView.LogAppend(Texts::Separator);
@@ -114,7 +117,7 @@ void TStopwatch::BitBtn3Click()
 {
     if (!IsRunning)
         return;
-    CatchUpTick();
+    TickIfDue();
     ++LapCount;
     FView.LogAppend(IntToStrPad(LapCount, 4, ' ') + ". " + FView.LabelSecText() + "  " +
                     FRegional.TimeText(FClocks.Wall()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/DateTime.h"
@@ -88,6 +89,10 @@ public:
     // consumed. Sender and Shift are not used.
     void FormKeyDown(const void *Sender, uint16_t &Key, uint32_t Shift);
 
+    // Runs the pending tick now if it is due: a flood of input holds the timer's message back,
+    // and neither the display nor a lap or stop line may fall behind. True when it ran.
+    bool TickIfDue();
+
     // The short date, a blank and the long time; the date alone at midnight.
     std::string DateTimeText(TDateTime DateTime) const;
     // How long the next tick is to wait: the running cadence, or while idle until just after
@@ -100,9 +105,6 @@ private:
     void RestartTimer();
     // Starts the timer and notes when its tick is due.
     void StartTimer(unsigned Ms);
-    // Runs a tick that is due and has not come yet: a flood of input holds the timer's message
-    // back, and a lap or stop line would carry a stale time.
-    void CatchUpTick();
 
     TStopwatchView &FView;
     const TClocks &FClocks;
@@ -113,6 +115,6 @@ private:
     // run's first tick always shows it.
     TDateTime FCaptionAt = 0;
     bool FCaptionDue = false;
-    // When the pending tick is due, on the steady clock.
-    TDateTime FTickDueAt = 0;
+    // When the pending tick is due, on the steady clock; none is before FormCreate.
+    TDateTime FTickDueAt = std::numeric_limits<TDateTime>::infinity();
 };

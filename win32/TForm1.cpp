@@ -80,7 +80,7 @@ bool IsPushButton(HWND Window)
 } // namespace
 
 TForm1::TForm1(HINSTANCE Instance, const TClocks &Clocks, const TRegionalText &Regional)
-    : Stopwatch(*this, Clocks, Regional), FInstance(Instance), FClocks(Clocks)
+    : Stopwatch(*this, Clocks, Regional), FInstance(Instance)
 {
     Form1 = this;
 }
@@ -622,21 +622,18 @@ void TForm1::StartTimer(unsigned Ms)
 {
     // A new interval replaces a pending tick.
     SetTimer(Handle, Timer1, Ms, nullptr);
-    FTickPending = true;
-    FTickDue = FClocks.Steady() + Ms / MSecsPerDay;
 }
 
 void TForm1::StopTimer()
 {
     KillTimer(Handle, Timer1);
-    FTickPending = false;
 }
 
 void TForm1::RunOverdueTick()
 {
-    if (!Handle || !FTickPending || FClocks.Steady() < FTickDue)
+    // No tick without a window: the loop may still see messages after WM_NCDESTROY.
+    if (!Handle || !Stopwatch.TickIfDue())
         return;
-    Stopwatch.Timer1Timer();
     // The log is left to paint when the input is taken: under Wine each of its paints walks
     // all its lines.
     for (HWND Shown : {LabelSec, LabelTime})

@@ -91,10 +91,6 @@ private:
     int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
-    const TClocks &FClocks;
-    // When the pending tick is due, on the steady clock; none while the timer is stopped.
-    bool FTickPending = false;
-    TDateTime FTickDue = 0;
     UINT FDpi = 96;
     TDpiResources FResources;
     TViewColours FColours{};

@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
+
+#include "qt/Xcb.h"
 
 namespace
 {
@@ -11,15 +11,6 @@ namespace
 xcb_connection_t *Xcb(void *Connection)
 {
     return static_cast<xcb_connection_t *>(Connection);
-}
-
-xcb_atom_t Atom(xcb_connection_t *C, const char *Name)
-{
-    xcb_intern_atom_reply_t *Reply =
-        xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(strlen(Name)), Name), nullptr);
-    const xcb_atom_t Got = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(Reply);
-    return Got;
 }
 
 // The first window a WINDOW property names, or none; also none when the window is gone.
@@ -54,8 +45,7 @@ bool ListsAtom(xcb_connection_t *C, xcb_window_t Window, xcb_atom_t List, xcb_at
 
 TX11Manager *TX11Manager::Watch(QObject *Parent)
 {
-    auto *X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *C = X11 ? X11->connection() : nullptr;
+    xcb_connection_t *C = XcbConnection();
     if (!C)
         return nullptr;
     // The program has one screen's worth of windows: the default one's.
@@ -70,9 +60,9 @@ TX11Manager::TX11Manager(void *Connection, uint32_t Root, QObject *Parent)
     : QObject(Parent), FConnection(Connection), FRoot(Root)
 {
     xcb_connection_t *C = Xcb(FConnection);
-    FSupported = Atom(C, "_NET_SUPPORTED");
-    FCheck = Atom(C, "_NET_SUPPORTING_WM_CHECK");
-    FAbove = Atom(C, "_NET_WM_STATE_ABOVE");
+    FSupported = InternAtom(C, "_NET_SUPPORTED");
+    FCheck = InternAtom(C, "_NET_SUPPORTING_WM_CHECK");
+    FAbove = InternAtom(C, "_NET_WM_STATE_ABOVE");
     // Qt listens to the root window's properties already; the mask is widened only if not.
     xcb_get_window_attributes_reply_t *Attributes =
         xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, FRoot), nullptr);

@@ -7,9 +7,8 @@
 
 #if defined(Q_OS_UNIX) && QT_CONFIG(xcb)
 #include <cstdlib>
-#include <xcb/xcb.h>
 
-#include <QtGui/qguiapplication_platform.h>
+#include "qt/Xcb.h"
 
 namespace
 {
@@ -70,13 +69,9 @@ private:
         const QString Title = Handle->title();
         if (Name && (!FQtWritesName || !IsAscii(Title)))
             Put(XCB_ATOM_WM_NAME, Title);
-        // Qt writes no WM_ICON_NAME, so an unchanged one need not be written again.
-        const QString Icon = FWindow.windowIconText();
-        if (IconName && (Icon != FIconName || !FIconNameSet)) {
-            FIconName = Icon;
-            FIconNameSet = true;
-            Put(XCB_ATOM_WM_ICON_NAME, Icon);
-        }
+        // Qt writes no WM_ICON_NAME; it tells of a change only when there is one.
+        if (IconName)
+            Put(XCB_ATOM_WM_ICON_NAME, FWindow.windowIconText());
         xcb_flush(FConnection);
     }
 
@@ -84,17 +79,9 @@ private:
     // does when its xcb plugin is built with Xlib). Two round trips, at the window's creation.
     void Learn()
     {
-        FIconNameSet = false;
-        static const char Name[] = "UTF8_STRING";
-        const xcb_intern_atom_cookie_t AtomCookie =
-            xcb_intern_atom(FConnection, 0, sizeof Name - 1, Name);
+        FUtf8 = InternAtom(FConnection, "UTF8_STRING");
         const xcb_get_property_cookie_t NameCookie = xcb_get_property(
             FConnection, 0, FId, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
-        if (xcb_intern_atom_reply_t *Reply =
-                xcb_intern_atom_reply(FConnection, AtomCookie, nullptr)) {
-            FUtf8 = Reply->atom;
-            std::free(Reply);
-        }
         FQtWritesName = false;
         if (xcb_get_property_reply_t *Reply =
                 xcb_get_property_reply(FConnection, NameCookie, nullptr)) {
@@ -122,17 +109,14 @@ private:
     xcb_window_t FId = 0;
     xcb_atom_t FUtf8 = XCB_ATOM_NONE;
     bool FQtWritesName = false;
-    QString FIconName;
-    bool FIconNameSet = false;
 };
 
 } // namespace
 
 void KeepLegacyNames(QWidget &Window)
 {
-    auto *X11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (X11 && X11->connection())
-        new TLegacyNames(Window, X11->connection());
+    if (xcb_connection_t *Connection = XcbConnection())
+        new TLegacyNames(Window, Connection);
 }
 
 #else

@@ -27,7 +27,7 @@ double ContrastRatio(TRgb A, TRgb B)
     return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
 }
 
-TRgb ReadableOn(TRgb Text, TRgb Background)
+TRgb ReadableOn(TRgb Text, TRgb Background, TRgb Fallback)
 {
-    return ContrastRatio(Text, Background) >= ReadableContrast ? Text : TRgb{0, 0, 0};
+    return ContrastRatio(Text, Background) >= ReadableContrast ? Text : Fallback;
 }

@@ -20,5 +20,5 @@ double ContrastRatio(TRgb A, TRgb B);
 // The least contrast at which ordinary text reads (WCAG level AA).
 constexpr double ReadableContrast = 4.5;
 
-// Text when it reads on Background (a contrast of at least ReadableContrast), else black.
-TRgb ReadableOn(TRgb Text, TRgb Background);
+// Text when it reads on Background (a contrast of at least ReadableContrast), else Fallback.
+TRgb ReadableOn(TRgb Text, TRgb Background, TRgb Fallback = {0, 0, 0});

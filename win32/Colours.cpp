@@ -14,18 +14,21 @@ TRgb Rgb(COLORREF Colour)
     return {GetRValue(Colour), GetGValue(Colour), GetBValue(Colour)};
 }
 
+COLORREF Colour(TRgb Rgb)
+{
+    return RGB(Rgb.R, Rgb.G, Rgb.B);
+}
+
 } // namespace
 
 TViewColours ViewColours(const TSystemColours &System)
 {
     const COLORREF Strip =
-        ContrastRatio(Rgb(System.WindowText), Rgb(System.Face)) >= ReadableContrast
-            ? System.WindowText
-            : System.FaceText;
+        Colour(ReadableOn(Rgb(System.WindowText), Rgb(System.Face), Rgb(System.FaceText)));
     if (System.HighContrast)
         return {System.WindowText, System.Window, System.WindowText, System.Window, Strip};
-    const TRgb Log = ReadableOn(Rgb(System.WindowText), Rgb(ClSilver));
-    return {ClAqua, ClBlue, RGB(Log.R, Log.G, Log.B), ClSilver, Strip};
+    const COLORREF Log = Colour(ReadableOn(Rgb(System.WindowText), Rgb(ClSilver)));
+    return {ClAqua, ClBlue, Log, ClSilver, Strip};
 }
 
 TSystemColours SystemColours()

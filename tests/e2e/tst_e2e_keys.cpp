@@ -1,5 +1,7 @@
 // Keys typed into the real window, and the log they leave, read back through the clipboard.
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -71,6 +73,16 @@ bool ParseLog(const QString &Text, TLog &Log, QString &Why)
     if (Lines[Last] != Separator())
         return Wrong(Last, QStringLiteral("the closing separator"));
     return true;
+}
+
+// Seconds into the day of a log line's time of day, the last field of the line; -1 if none.
+int SecondOfDay(const QString &Line)
+{
+    const QRegularExpressionMatch M =
+        QRegularExpression(QStringLiteral("(\\d\\d?):(\\d\\d):(\\d\\d)$")).match(Line);
+    if (!M.hasMatch())
+        return -1;
+    return M.captured(1).toInt() * 3600 + M.captured(2).toInt() * 60 + M.captured(3).toInt();
 }
 
 } // namespace
@@ -230,6 +242,64 @@ private slots:
         }
         QVERIFY(Log.Stop >= Before);
         QVERIFY(Check("the stop", Log.Stop, Stopped));
+    }
+    // A new time zone while running (/etc/localtime rewritten, as a system update or a user who
+    // travels does) shows in the very next log line: the stop line is eight hours behind the
+    // start line after a move from three hours east of Greenwich to five hours west.
+    void zoneChangeShowsInTheNextLine()
+    {
+        if (!X->Run(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}).Ok)
+            QSKIP("no mount namespace may be made here to change the zone in");
+        X->End(Sw.Process);
+        QTemporaryDir Dir;
+        QVERIFY(Dir.isValid());
+        const QString Zone = Dir.filePath(QStringLiteral("localtime"));
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Etc/GMT-3"), Zone));
+        // The program sees Zone as /etc/localtime, in a mount namespace of its own.
+        const QString Wrapper = Dir.filePath(QStringLiteral("in-zone"));
+        {
+            QFile Script(Wrapper);
+            QVERIFY(Script.open(QIODevice::WriteOnly));
+            Script.write(
+                "#!/bin/sh\n"
+                "exec unshare -m sh -c 'mount --bind \"$0\" /etc/localtime && exec \"$1\"' "
+                "\"$ZONE\" \"$PROGRAM\"\n");
+        }
+        QVERIFY(QFile::setPermissions(Wrapper, QFile::ReadOwner | QFile::ExeOwner));
+        QProcessEnvironment Env = X->Environment();
+        Env.insert(QStringLiteral("ZONE"), Zone);
+        Env.insert(QStringLiteral("PROGRAM"), QStringLiteral(STOPWATCH_EXE));
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Wrapper, Sw, Why, Env), qPrintable(Why));
+
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(), 5000);
+        // Rewritten in place in a later second than it was made, as glibc tells changes apart.
+        QTRY_VERIFY_WITH_TIMEOUT(ElapsedSeconds(IconName()) >= 1.2, 5000);
+        QFile Source(QStringLiteral("/usr/share/zoneinfo/Etc/GMT+5"));
+        QFile Target(Zone);
+        QVERIFY(Source.open(QIODevice::ReadOnly));
+        QVERIFY(Target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(Target.write(Source.readAll()) > 0);
+        Target.close();
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QTRY_VERIFY_WITH_TIMEOUT(!Running(), 5000);
+
+        const QStringList Lines = CopyLog().split(QLatin1Char('\n'));
+        QString StartLine, StopLine;
+        for (const QString &Line : Lines) {
+            if (Line.startsWith(QStringLiteral("СТАРТ: ")))
+                StartLine = Line;
+            if (Line.startsWith(QStringLiteral("СТОП : ")))
+                StopLine = Line;
+        }
+        const int Start = SecondOfDay(StartLine);
+        const int Stop = SecondOfDay(StopLine);
+        QVERIFY2(Start >= 0 && Stop >= 0, qPrintable(Lines.join(QLatin1Char('|'))));
+        // Eight hours back, less the few seconds the run took.
+        const int Back = ((Start - Stop) % 86400 + 86400) % 86400;
+        QVERIFY2(Back > 8 * 3600 - 30 && Back <= 8 * 3600,
+                 qPrintable(StartLine + QStringLiteral(" / ") + StopLine));
     }
 };
 

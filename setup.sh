@@ -3,7 +3,7 @@
 # ("run", the default) or runs every test ("test"). Safe to run again: it installs only what
 # is missing and rebuilds only what changed. "windows" builds only the Windows edition, with
 # mingw-w64 into build/win32 and build/win64, and its packages into dist/; "test" builds it too
-# and runs its tests under Wine.
+# and runs its tests under Wine. Each build is a preset of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -59,8 +59,10 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    # Waits for another apt or dpkg to finish rather than failing at once.
+    as_root apt-get -o DPkg::Lock::Timeout=900 update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
+        --no-install-recommends "${missing[@]}"
 fi
 
 for loc in ru_RU en_US; do
@@ -72,43 +74,42 @@ for loc in ru_RU en_US; do
 done
 if [ -n "${need_locales:-}" ]; then as_root locale-gen; fi
 
-# Warnings are errors where the project checks itself, never in a user's own build.
-werror=ON
-if [ "$mode" = run ]; then werror=OFF; fi
+# Every core builds and tests at once, unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 if [ "$mode" != run ]; then
-    for target in win32:i686 win64:x86_64; do
-        cmake -S . -B "build/${target%%:*}" -DCMAKE_BUILD_TYPE=Release -DSTOPWATCH_WERROR=$werror \
-            -DCMAKE_TOOLCHAIN_FILE="$PWD/win32/toolchain-${target#*:}.cmake"
-        cmake --build "build/${target%%:*}" -j"$(nproc)"
+    for arch in win32 win64; do
+        cmake --preset $arch
+        cmake --build --preset $arch
     done
     win32/dist.sh build/win32 build/win64 dist
     if [ "$mode" = windows ]; then exit 0; fi
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOPWATCH_WERROR=$werror
-cmake --build build -j"$(nproc)"
-
 if [ "$mode" = run ]; then
+    # A user's own build: warnings are no errors there, so a newer compiler never stops it.
+    cmake --preset native
+    cmake --build --preset native
     exec ./build/stopwatch
 fi
+
 # The core's tests and the Qt edition's offscreen tests once more under AddressSanitizer and
 # UBSan; the first report ends the program and so fails its test.
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DSTOPWATCH_SANITIZE=ON -DSTOPWATCH_WERROR=ON
-cmake --build build/asan -j"$(nproc)"
+cmake --preset asan
+cmake --build --preset asan
 status=0
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build/asan --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+ctest --preset asan || status=1
 
-# The core and the Windows units under Wine, each build in a prefix of its own; then everything
-# of the native build, the Windows edition's real-window tests included.
-ctest --test-dir build/win64 --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+# The core and the Windows units under Wine, each build in a prefix of its own.
+ctest --preset win64 || status=1
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    ctest --test-dir build/win32 --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+    ctest --preset win32 || status=1
 else
     echo "build/win32: built and checked but not run: this kernel runs no 32-bit programs," \
         "so Wine runs no 32-bit Windows programs here"
 fi
-ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" || status=1
+# Then everything of the native build with warnings as errors, the Windows edition's
+# real-window tests included.
+cmake --workflow --preset test || status=1
 exit $status

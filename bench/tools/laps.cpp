@@ -13,14 +13,14 @@
 
 #include "qt/TForm1.h"
 
-#include "BenchClocks.h"
 #include "Memory.h"
+#include "tests/support/FakeClocks.h"
 
 int main(int argc, char *argv[])
 {
     QApplication App(argc, argv);
     const int Laps = argc > 1 ? atoi(argv[1]) : 200000;
-    TBenchClocks Clocks;
+    TFakeClocks Clocks;
     TForm1 Form(Clocks);
     Form.ManualTicks = true;
     Form.Timer1->stop();
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     const auto Run = [&](int Count) {
         const auto T0 = std::chrono::steady_clock::now();
         for (int I = 0; I < Count; ++I) {
-            Clocks.Ms += 1370;
+            Clocks.Pass(1370);
             Form.Stopwatch.Timer1Timer();
             Form.Timer1->stop();
             Form.BitBtn3->click();

@@ -8,13 +8,25 @@
 #include <QTimer>
 
 #include "qt/TForm1.h"
+#include "qt/__Clock.h"
+#include "tests/support/FakeClocks.h"
 
-#include "BenchClocks.h"
+// The tests' fake clocks, or with --wall the system's wall clock beside the fake steady one, to
+// count what reading it costs.
+class TBenchClocks : public TFakeClocks
+{
+public:
+    bool SystemWall = false;
+    TDateTime Wall() const override
+    {
+        return SystemWall ? SystemClocks().Wall() : TFakeClocks::Wall();
+    }
+};
 
 __attribute__((noinline)) void RunTicks(TForm1 &Form, TBenchClocks &Clocks, int Count)
 {
     for (int I = 0; I < Count; ++I) {
-        Clocks.Ms += 55;
+        Clocks.Pass(55);
         Form.Stopwatch.Timer1Timer();
         // Only these ticks count: the form's own timer must not add any.
         Form.Timer1->stop();

@@ -4,10 +4,10 @@
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest/doctest.h>
 
-#include "FakeClocks.h"
 #include "core/DateTime.h"
 #include "core/Stopwatch.h"
 #include "core/Texts.h"
+#include "tests/support/FakeClocks.h"
 
 #include <cstdint>
 #include <cstdio>

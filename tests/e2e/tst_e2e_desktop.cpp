@@ -9,7 +9,8 @@
 #include <QTest>
 #include <memory>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
 namespace
@@ -29,11 +30,20 @@ struct TSwitchLook {
 
 } // namespace
 
-class TestE2eDesktop : public QObject
+class TestE2eDesktop : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    // A session of each function's own: its window manager, or none, and its screen.
+    TestE2eDesktop()
+        : TE2eTest({QStringLiteral("twm"), QStringLiteral("xterm"), QStringLiteral("import"),
+                    QStringLiteral("xrandr")},
+                   false, ESession::Own)
+    {
+    }
+
+private:
     QProcess *Program = nullptr;
     QString Window;
     QTemporaryDir Pictures;
@@ -161,9 +171,7 @@ class TestE2eDesktop : public QObject
 private slots:
     void initTestCase()
     {
-        const QString Missing = MissingTools({QStringLiteral("twm"), QStringLiteral("xterm"),
-                                              QStringLiteral("import"), QStringLiteral("xrandr")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        TE2eTest::initTestCase();
         QVERIFY(Pictures.isValid());
     }
 
@@ -171,6 +179,7 @@ private slots:
     {
         Program = nullptr;
         Window.clear();
+        TE2eTest::cleanup();
         X.reset();
     }
 
@@ -317,10 +326,11 @@ private slots:
             << false;
         QTest::newRow("scaled 3 times, no manager")
             << QString() << QStringLiteral("640x480") << QStringLiteral("3") << false;
-        // The client area fits centred, but then the title bar would not.
+        // The client area fits centred, but then the title bar would not. The frame's height
+        // depends on the font of the manager's title bar, so the screen is made a few pixels
+        // larger than the frame this machine draws (320 x 200 with DejaVu Sans).
         QTest::newRow("a frame's height to spare, openbox")
-            << QStringLiteral("openbox") << QStringLiteral("320x200") << QStringLiteral("1")
-            << true;
+            << QStringLiteral("openbox") << QString() << QStringLiteral("1") << true;
     }
 
     // The whole frame is on the screen where it fits, else its top-left corner is at the
@@ -331,9 +341,28 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, scale);
         QFETCH(bool, fits);
-        QVERIFY2(Session(manager, screen), qPrintable(X->Why()));
         QProcessEnvironment Scaled;
         Scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        if (screen.isEmpty()) {
+            // The frame as this manager draws it on a large screen; then the screen shrunk to
+            // it and a little more.
+            QVERIFY2(Session(manager), qPrintable(X->Why()));
+            QVERIFY2(Open({}, Scaled), qPrintable(X->Why()));
+            QRect Drawn;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (Drawn = X->FrameGeometry(Window)).height() > X->Geometry(Window).height(), 5000);
+            const QRect Client = X->Geometry(Window);
+            const int Title = Client.top() - Drawn.top();
+            const QSize Small = Drawn.size() + QSize(19, 4);
+            // Centred, the client area would leave less room above it than the title bar needs.
+            QVERIFY2((Small.height() - Client.height()) / 2 < Title,
+                     qPrintable(QStringLiteral("title bar %1 high").arg(Title)));
+            Close();
+            QString Why;
+            QVERIFY2(Shrink(Small, Why), qPrintable(Why));
+        } else {
+            QVERIFY2(Session(manager, screen), qPrintable(X->Why()));
+        }
         QVERIFY2(Open({}, Scaled), qPrintable(X->Why()));
         const QRect Root = X->RootGeometry();
         QRect Frame;
@@ -343,11 +372,13 @@ private slots:
                    (fits ? Root.contains(Frame) : Frame.topLeft() == Root.topLeft());
         };
         QTRY_VERIFY2_WITH_TIMEOUT(Placed(),
-                                  qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                  qPrintable(QStringLiteral("frame at %1,%2 %3x%4 on %5x%6")
                                                  .arg(Frame.x())
                                                  .arg(Frame.y())
                                                  .arg(Frame.width())
-                                                 .arg(Frame.height())),
+                                                 .arg(Frame.height())
+                                                 .arg(Root.width())
+                                                 .arg(Root.height())),
                                   5000);
         if (!fits)
             QVERIFY(!Root.contains(Frame));

@@ -8,15 +8,18 @@
 #include <memory>
 #include <unistd.h>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
-class TestE2eInstance : public QObject
+class TestE2eInstance : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    TestE2eInstance() : TE2eTest({QStringLiteral("import"), QStringLiteral("tesseract")}, false) {}
 
+private:
     // The box's text as a user reads it: the part of the screen where the box is, so that a
     // window over it would be read instead, through OCR. Russian with English, since the file
     // name in it is Latin.
@@ -29,17 +32,13 @@ class TestE2eInstance : public QObject
 private slots:
     void initTestCase()
     {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-        const QString Missing =
-            MissingTools({QStringLiteral("import"), QStringLiteral("tesseract")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         const TRun Langs = X->Run(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
         QVERIFY2(Langs.Text().split(QLatin1Char('\n')).contains(QStringLiteral("rus")),
                  "no Russian data for tesseract: Debian package tesseract-ocr-rus");
     }
-
-    void cleanupTestCase() { X.reset(); }
 
     // The box of a refused or failed start of Exe, once it shows: its window and its lines as
     // read off the screen. Closing it with Return must end the program with status 1.
@@ -104,7 +103,7 @@ private slots:
             Exe = Tmp.filePath(QStringLiteral("<h1>BIG"));
             QVERIFY(QFile::copy(QStringLiteral(STOPWATCH_EXE), Exe));
         }
-        TStopwatch First;
+        TRunningCopy First;
         QString Why;
         QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
         QProcessEnvironment Env = X->Environment();
@@ -170,7 +169,7 @@ private slots:
     void secondCopyIsRefusedUntilFirstEnds()
     {
         const QString Exe = QStringLiteral(STOPWATCH_EXE);
-        TStopwatch First;
+        TRunningCopy First;
         QString Why;
         QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
         // Left where it opened, in the centre and on top, where the box opens too.
@@ -217,7 +216,7 @@ private slots:
         QCOMPARE(First.Process->exitCode(), 0);
 
         // The lock went with the first copy.
-        TStopwatch Third;
+        TRunningCopy Third;
         QVERIFY2(StartStopwatch(*X, Exe, Third, Why), qPrintable(Why));
         QVERIFY(CloseByWindowManager(*X, Third.Window));
         QTRY_COMPARE_WITH_TIMEOUT(Third.Process->state(), QProcess::NotRunning, 5000);

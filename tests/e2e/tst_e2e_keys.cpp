@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "E2eTest.h"
-#include "Stopwatch.h"
+#include "LogLines.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
 namespace
@@ -14,11 +15,6 @@ namespace
 
 // The program's timer interval: the shown time, and so every logged time, trails by up to this.
 constexpr double Tick = 0.055;
-
-QString Separator()
-{
-    return QString(35, QLatin1Char('-'));
-}
 
 // A run's log as the user copies it.
 struct TLog {
@@ -33,15 +29,8 @@ bool ParseLog(const QString &Text, TLog &Log, QString &Why)
     QStringList Lines = Text.split(QLatin1Char('\n'));
     while (!Lines.isEmpty() && Lines.last().isEmpty())
         Lines.removeLast();
-    const QString Elapsed = QStringLiteral("(\\d{3,}:\\d\\d:\\d\\d\\.\\d\\d)");
     // A date, a time or both, in whatever shape the regional settings give them.
-    const QString When = QStringLiteral("(\\S+(?: \\S+)*)");
-    const QRegularExpression Start(QStringLiteral("^СТАРТ: ") + Elapsed + QStringLiteral("  ") +
-                                   When + QStringLiteral("$"));
-    const QRegularExpression Lap(QStringLiteral("^([ \\d]{4})\\. ") + Elapsed +
-                                 QStringLiteral("  ") + When + QStringLiteral("$"));
-    const QRegularExpression Stop(QStringLiteral("^СТОП : ") + Elapsed + QStringLiteral("  ") +
-                                  When + QStringLiteral("$"));
+    const TLogLines Shapes;
     const auto Wrong = [&](int Index, const QString &Expected) {
         Why = QStringLiteral("line %1 is not %2: \"%3\"\nwhole log:\n%4")
                   .arg(Index + 1)
@@ -50,27 +39,27 @@ bool ParseLog(const QString &Text, TLog &Log, QString &Why)
     };
     if (Lines.size() < 4)
         return Wrong(Lines.size(), QStringLiteral("there"));
-    if (Lines.first() != Separator())
+    if (Lines.first() != TLogLines::Separator())
         return Wrong(0, QStringLiteral("the separator"));
-    const QRegularExpressionMatch S = Start.match(Lines[1]);
+    const QRegularExpressionMatch S = Shapes.Start().match(Lines[1]);
     if (!S.hasMatch())
         return Wrong(1, QStringLiteral("the start line"));
     Log.Start = ElapsedSeconds(S.captured(1));
     Log.Laps.clear();
     const int Last = Lines.size() - 1;
     for (int I = 2; I < Last - 1; ++I) {
-        const QRegularExpressionMatch L = Lap.match(Lines[I]);
         const int Number = int(Log.Laps.size()) + 1;
         // Numbered from 1 without gaps, right-aligned in four columns.
-        if (!L.hasMatch() || L.captured(1) != QStringLiteral("%1").arg(Number, 4))
+        const QRegularExpressionMatch L = Shapes.Lap(Number).match(Lines[I]);
+        if (!L.hasMatch())
             return Wrong(I, QStringLiteral("lap %1").arg(Number));
-        Log.Laps << ElapsedSeconds(L.captured(2));
+        Log.Laps << ElapsedSeconds(L.captured(1));
     }
-    const QRegularExpressionMatch E = Stop.match(Lines[Last - 1]);
+    const QRegularExpressionMatch E = Shapes.Stop().match(Lines[Last - 1]);
     if (!E.hasMatch())
         return Wrong(Last - 1, QStringLiteral("the stop line"));
     Log.Stop = ElapsedSeconds(E.captured(1));
-    if (Lines[Last] != Separator())
+    if (Lines[Last] != TLogLines::Separator())
         return Wrong(Last, QStringLiteral("the closing separator"));
     return true;
 }

@@ -8,7 +8,8 @@
 #include <csignal>
 #include <memory>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
 namespace
@@ -45,24 +46,16 @@ QString Describe(const QList<qint64> &Pids)
 
 } // namespace
 
-class TestE2eLeftovers : public QObject
+class TestE2eLeftovers : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    // Without dbus-launch libdbus has nothing to start a bus with, and the test would prove
+    // nothing.
+    TestE2eLeftovers() : TE2eTest({QStringLiteral("dbus-launch")}, false) {}
 
 private slots:
-    void initTestCase()
-    {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
-        // Without it libdbus has nothing to start a bus with, and the test would prove nothing.
-        const QString Missing = MissingTools({QStringLiteral("dbus-launch")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
-    }
-
-    void cleanupTestCase() { X.reset(); }
-
     void noBusNoTraces()
     {
         // A home of this start's own, with every XDG directory left at its default inside it, so

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "E2eTest.h"
 #include "XSession.h"
 
 namespace
@@ -23,10 +24,14 @@ QString DeadDisplay()
 
 } // namespace
 
-class TestE2eNoDisplay : public QObject
+class TestE2eNoDisplay : public TE2eTest
 {
     Q_OBJECT
 
+public:
+    TestE2eNoDisplay() : TE2eTest({}, false, ESession::None) {}
+
+private:
     QTemporaryDir Dir;
 
     // No window system at all, a private home and runtime directory; then the row's variables.
@@ -52,6 +57,7 @@ class TestE2eNoDisplay : public QObject
 private slots:
     void initTestCase()
     {
+        TE2eTest::initTestCase();
         QVERIFY(Dir.isValid());
         for (const char *Sub : {"home", "runtime"}) {
             const QString Path = Dir.filePath(QString::fromLatin1(Sub));

@@ -7,7 +7,8 @@
 #include <memory>
 #include <unistd.h>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
 namespace
@@ -48,10 +49,20 @@ struct TRemoveAfter {
 
 } // namespace
 
-class TestE2ePackage : public QObject
+class TestE2ePackage : public TE2eTest
 {
     Q_OBJECT
 
+public:
+    // Only the installed program needs a display, made by its function.
+    TestE2ePackage()
+        : TE2eTest({QStringLiteral("cpack"), QStringLiteral("dpkg-deb"),
+                    QStringLiteral("dpkg-shlibdeps")},
+                   false, ESession::Own)
+    {
+    }
+
+private:
     QTemporaryDir Out;
     QString Deb;
 
@@ -63,9 +74,9 @@ class TestE2ePackage : public QObject
 private slots:
     void initTestCase()
     {
-        const QString Missing = MissingTools({QStringLiteral("cpack"), QStringLiteral("dpkg-deb"),
-                                              QStringLiteral("dpkg-shlibdeps")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Out.isValid());
         // Into a directory of its own, so the build tree's package files stay as they are.
         const TRun Made =
@@ -126,13 +137,13 @@ private slots:
         QVERIFY(QFile::exists(QStringLiteral("/usr/share/applications/%1.desktop")
                                   .arg(QStringLiteral(STOPWATCH_APP_ID))));
 
-        TXSession X;
-        QVERIFY2(X.Start(), qPrintable(X.Why()));
-        TStopwatch Sw;
+        X = std::make_unique<TXSession>();
+        QVERIFY2(X->Start(), qPrintable(X->Why()));
         QString Why;
-        QVERIFY2(StartStopwatch(X, QStringLiteral("/usr/bin/stopwatch"), Sw, Why), qPrintable(Why));
-        QCOMPARE(X.Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")), IdleTitle());
-        QVERIFY(CloseByWindowManager(X, Sw.Window));
+        QVERIFY2(StartStopwatch(*X, QStringLiteral("/usr/bin/stopwatch"), Sw, Why),
+                 qPrintable(Why));
+        QCOMPARE(X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")), IdleTitle());
+        QVERIFY(CloseByWindowManager(*X, Sw.Window));
         QTRY_COMPARE_WITH_TIMEOUT(Sw.Process->state(), QProcess::NotRunning, 5000);
         QCOMPARE(Sw.Process->exitCode(), 0);
     }

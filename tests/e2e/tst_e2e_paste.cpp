@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "E2eTest.h"
-#include "Stopwatch.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "E2eTest.h"
-#include "Stopwatch.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
 class TestE2eTaskbar : public TE2eTest

@@ -7,14 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "XSession.h"
 
-class TestE2eWayland : public QObject
+class TestE2eWayland : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    TestE2eWayland() : TE2eTest({QStringLiteral("xterm")}, false, ESession::Mutter) {}
+
+private:
     std::vector<QProcess *> Started;
 
     bool Above(const QString &Window) const
@@ -25,27 +29,18 @@ class TestE2eWayland : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->StartMutter(), qPrintable(X->Why()));
-        const QString Missing = MissingTools({QStringLiteral("xterm")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
-    }
-
     // A copy left by a failed check would hold the lock against the next test.
     void cleanup()
     {
         for (QProcess *Process : std::exchange(Started, {}))
             X->End(Process);
+        TE2eTest::cleanup();
     }
-
-    void cleanupTestCase() { X.reset(); }
 
     void staysAboveThroughXWayland()
     {
         // Found on the X display at all: an X11 client, not a Wayland one.
-        TStopwatch Sw;
+        TRunningCopy Sw;
         QString Why;
         QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
         Started.push_back(Sw.Process);
@@ -88,7 +83,7 @@ private slots:
     void refusalBoxOpensAboveTheFirstCopy()
     {
         // mutter stacks and focuses by rules of its own; the box must still be readable.
-        TStopwatch First;
+        TRunningCopy First;
         QString Why;
         QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), First, Why), qPrintable(Why));
         Started.push_back(First.Process);

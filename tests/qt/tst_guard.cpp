@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "e2e/MountNamespace.h"
 #include "qt/__Net.h"
+#include "tests/support/MountNamespace.h"
 
 namespace
 {

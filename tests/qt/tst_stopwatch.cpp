@@ -16,7 +16,7 @@
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/TForm1.h"
-#include "tests/core/FakeClocks.h"
+#include "tests/support/FakeClocks.h"
 
 // The stopwatch's own rules are proven on the core alone (tests/core); here is what the Qt
 // window adds: keys through Qt's routing to the core and back, the widgets the core writes to,

@@ -15,7 +15,7 @@
 #include "qt/AppTitle.h"
 #include "qt/Placement.h"
 #include "qt/TForm1.h"
-#include "tests/core/FakeClocks.h"
+#include "tests/support/FakeClocks.h"
 
 namespace
 {

@@ -2,15 +2,18 @@
 
 #include <QTest>
 
-TE2eTest::TE2eTest(QStringList Tools, bool CopyPerTest)
-    : FTools(std::move(Tools)), FCopyPerTest(CopyPerTest)
+TE2eTest::TE2eTest(QStringList Tools, bool CopyPerTest, ESession Session)
+    : FTools(std::move(Tools)), FCopyPerTest(CopyPerTest), FSession(Session)
 {
 }
 
 void TE2eTest::initTestCase()
 {
-    X = std::make_unique<TXSession>();
-    QVERIFY2(X->Start(), qPrintable(X->Why()));
+    if (FSession == ESession::Openbox || FSession == ESession::Mutter) {
+        X = std::make_unique<TXSession>();
+        QVERIFY2(FSession == ESession::Openbox ? X->Start() : X->StartMutter(),
+                 qPrintable(X->Why()));
+    }
     const QString Missing = MissingTools(FTools);
     QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
 }
@@ -25,8 +28,9 @@ void TE2eTest::init()
 
 void TE2eTest::cleanup()
 {
-    X->End(Sw.Process);
-    Sw = TStopwatch();
+    if (X)
+        X->End(Sw.Process);
+    Sw = TRunningCopy();
 }
 
 void TE2eTest::cleanupTestCase()

@@ -1,4 +1,4 @@
-#include "Stopwatch.h"
+#include "RunningCopy.h"
 
 #include <QTest>
 
@@ -11,12 +11,12 @@ double ElapsedSeconds(const QString &Text)
            M.captured(4).toInt() / 100.0;
 }
 
-bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why)
+bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why)
 {
     return StartStopwatch(X, Program, Out, Why, X.Environment());
 }
 
-bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why,
+bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why,
                     const QProcessEnvironment &Env)
 {
     Out.Process = X.Launch(Program, {}, Env);

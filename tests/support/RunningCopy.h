@@ -23,16 +23,16 @@ inline QRegularExpression ElapsedPattern()
 double ElapsedSeconds(const QString &Text);
 
 // A copy of the program on a session's display, with its main window.
-struct TStopwatch {
+struct TRunningCopy {
     QProcess *Process = nullptr;
     QString Window;
 };
 
 // Starts Program and waits until its main window is mapped and has the focus; on failure Why
 // says what went wrong.
-bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why);
+bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why);
 // The same in an environment of the caller's, such as another locale.
-bool StartStopwatch(TXSession &X, const QString &Program, TStopwatch &Out, QString &Why,
+bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why,
                     const QProcessEnvironment &Env);
 
 // Closes a window as a user does, with the close button of the window manager's frame.

@@ -1,43 +1,19 @@
 #pragma once
 
-#include <QByteArray>
 #include <QProcess>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
-// What an external tool did.
-struct TRun {
-    bool Ok = false; // started, ended within its time and with status 0
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-    QString Why; // for a failure message when not Ok
-
-    QString Text() const { return QString::fromUtf8(Out).trimmed(); }
-};
-
-// Runs a tool to its end.
-TRun RunTool(const QString &Tool, const QStringList &Args, int TimeoutMs = 15000,
-             const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment());
-
-// Seconds on CLOCK_BOOTTIME, the clock the stopwatch counts on.
-double BootSeconds();
-
-// The Debian package that brings a tool, for the message when it is missing.
-QString PackageOf(const QString &Tool);
-
-// Empty when every tool is on PATH, otherwise what to install.
-QString MissingTools(const QStringList &Tools);
+#include "Screen.h"
 
 // An X display of the test's own: Xvfb on a free display number with openbox on it, or the
 // XWayland of a headless mutter Wayland session; and private home, configuration and runtime
 // directories. Every process it starts is ended by its id when the session is destroyed,
 // newest first, however the test ended.
-class TXSession
+class TXSession : public TXScreen
 {
 public:
     TXSession();
@@ -68,7 +44,7 @@ public:
     QString RuntimeDir() const;
 
     // The environment for programs on this display; C.UTF-8 so tools print UTF-8 as it is.
-    QProcessEnvironment Environment() const;
+    QProcessEnvironment Environment() const override;
 
     // Starts a long-running program on this display, in a mount namespace of its own that
     // shows the session's runtime directory as /run/user/<uid>; the session owns it.
@@ -80,40 +56,8 @@ public:
     // Ends a program started by Launch, if it still runs, and forgets it.
     void End(QProcess *Process);
 
-    // Runs a tool to its end on this display.
-    TRun Run(const QString &Tool, const QStringList &Args, int TimeoutMs = 15000) const;
-
-    // The visible windows of a process, optionally only those whose title matches NameRegex.
-    QStringList Windows(qint64 Pid, const QString &NameRegex = QStringLiteral(".")) const;
-    // The first visible window of Pid titled to match NameRegex, once there is one; empty if
-    // none comes within the time.
-    QString WaitForWindow(qint64 Pid, const QString &NameRegex, int TimeoutMs = 15000) const;
-    // One property of a window as xprop prints its value: strings unquoted, lists as
-    // "A, B"; empty when it is not set.
-    QString Property(const QString &Window, const QString &Name) const;
-    // The client area in root coordinates; invalid when the window is not viewable.
-    QRect Geometry(const QString &Window) const;
-    // The outer rectangle of a top-level window: the window manager's frame around it, or the
-    // window itself where there is none; invalid when it is not viewable.
-    QRect FrameGeometry(const QString &Window) const;
-    QRect RootGeometry() const;
-    QString ActiveWindow() const;
-    // The managed windows from the bottom to the top, as decimal ids like xdotool's.
-    QStringList Stacking() const;
-    // Whether the manager stacks Upper above Lower; false when either is not in its list.
-    bool StackedAbove(const QString &Upper, const QString &Lower) const;
-
-    // A picture of Area of the screen as the user sees it, whatever window covers what,
-    // enlarged by Percent with Lanczos, which the recogniser reads more surely than blocky
-    // pixels. False with Why set when it cannot be taken.
-    bool Picture(const QRect &Area, const QString &File, int Percent, QString &Why) const;
-    // The text in Area of the screen as a user reads it: its picture enlarged four times,
-    // through tesseract with Args (languages, page mode). Empty with Why set when it fails.
-    QString ReadScreen(const QRect &Area, const QStringList &Args, QString &Why) const;
-
-    // Input as a user gives it, through the XTEST extension to the focused window.
-    bool Key(const QString &KeySym) const;
-    bool Click(const QString &Window, int X, int Y) const;
+protected:
+    QString ScratchDir() const override;
 
 private:
     bool MakeDirectories();
@@ -130,5 +74,4 @@ private:
     QString FXauthority;
     QString FBus;
     QString FWhy;
-    mutable int FShots = 0; // names the pictures ReadScreen takes, so none is read twice
 };

@@ -18,6 +18,33 @@ QList<TArch> Arches()
             {QStringLiteral("win32"), QStringLiteral(STOPWATCH_WIN32_EXE)}};
 }
 
+QString NotBuilt(const QString &Arch)
+{
+    for (const TArch &A : Arches())
+        if (A.Name == Arch && !QFileInfo::exists(A.Exe))
+            return QStringLiteral("%1 is not built (cmake --workflow --preset %2, or "
+                                  "./setup.sh test, builds it)")
+                .arg(A.Exe, A.Name);
+    return QString();
+}
+
+QString NoneBuilt()
+{
+    QStringList Why;
+    for (const TArch &A : Arches()) {
+        if (NotBuilt(A.Name).isEmpty())
+            return QString();
+        Why << NotBuilt(A.Name);
+    }
+    return Why.join(QStringLiteral("; "));
+}
+
+QString NotRunHere(const QString &Arch)
+{
+    const QString Missing = NotBuilt(Arch);
+    return Missing.isEmpty() ? TWine::CannotRun(Arch) : Missing;
+}
+
 void ArchTable()
 {
     QTest::addColumn<QString>("ArchName");
@@ -32,7 +59,7 @@ bool ArchRow(QString &Arch, QString &Exe)
     QFETCH(QString, Program);
     Arch = ArchName;
     Exe = Program;
-    return TWine::CannotRun(Arch).isEmpty();
+    return NotRunHere(Arch).isEmpty();
 }
 
 TWine::TWine() = default;

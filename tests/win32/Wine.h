@@ -67,7 +67,15 @@ private:
 // The builds named at configure time, both of them, for a test's _data() table.
 QList<TArch> Arches();
 
+// Empty when a build's program is there; otherwise which is missing and how to build it.
+QString NotBuilt(const QString &Arch);
+// Empty when at least one build's program is there; otherwise why none is.
+QString NoneBuilt();
+// Empty when this machine has the build's program and can run it; otherwise why not.
+QString NotRunHere(const QString &Arch);
+
 // A _data() table with a row per build: the columns ArchName and Program.
 void ArchTable();
-// The current row's build; false when this machine cannot run it (TWine::CannotRun says why).
+// The current row's build; false when it is not built or this machine cannot run it
+// (NotRunHere says why).
 bool ArchRow(QString &Arch, QString &Exe);

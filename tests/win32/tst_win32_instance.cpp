@@ -9,15 +9,24 @@
 #include <QTest>
 #include <memory>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "Wine.h"
 #include "XSession.h"
 
-class TestWin32Instance : public QObject
+class TestWin32Instance : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    TestWin32Instance()
+        : TE2eTest(
+              {QStringLiteral("import"), QStringLiteral("convert"), QStringLiteral("tesseract")},
+              false)
+    {
+    }
+
+private:
     std::unique_ptr<TWine> Wine;
     QTemporaryDir Work;
     QList<QProcess *> Copies;
@@ -32,7 +41,7 @@ class TestWin32Instance : public QObject
     }
 
     // A copy whose main window has come.
-    bool Start(const QString &Exe, TStopwatch &Out, QString &Why,
+    bool Start(const QString &Exe, TRunningCopy &Out, QString &Why,
                const QString &Locale = QStringLiteral("ru_RU.UTF-8"))
     {
         Out.Process = Launch(Exe, Locale);
@@ -78,7 +87,7 @@ class TestWin32Instance : public QObject
         return Ended && Copy->exitStatus() == QProcess::NormalExit && Copy->exitCode() == 1;
     }
 
-    bool Close(TStopwatch &Copy)
+    bool Close(TRunningCopy &Copy)
     {
         return CloseByWindowManager(*X, Copy.Window) &&
                QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; },
@@ -121,12 +130,12 @@ class TestWin32Instance : public QObject
 private slots:
     void initTestCase()
     {
-        const QString Missing = MissingTools(
-            {QStringLiteral("import"), QStringLiteral("convert"), QStringLiteral("tesseract")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        if (const QString Why = NoneBuilt(); !Why.isEmpty())
+            QSKIP(qPrintable(Why));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Work.isValid());
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
         const TRun Langs = X->Run(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
         QVERIFY2(Langs.Text().split(QLatin1Char('\n')).contains(QStringLiteral("rus")),
                  "no Russian data for tesseract: Debian package tesseract-ocr-rus");
@@ -139,11 +148,12 @@ private slots:
         for (QProcess *Copy : std::as_const(Copies))
             X->End(Copy);
         Copies.clear();
+        TE2eTest::cleanup();
     }
 
     void cleanupTestCase()
     {
-        X.reset();
+        TE2eTest::cleanupTestCase();
         Wine.reset();
     }
 
@@ -152,8 +162,8 @@ private slots:
     {
         QString Exe, Why;
         if (!Prepare(Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch First;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy First;
         QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
 
         QProcess *Second = Launch(Exe);
@@ -195,11 +205,11 @@ private slots:
     {
         QString Exe, Why;
         if (!Prepare(Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+            QSKIP(qPrintable(NotRunHere(Arch)));
         QVERIFY(QDir().mkpath(Work.filePath(Arch)));
         const QString Upper = CopyAs(Exe, Arch + QStringLiteral("/STOPWATCH.EXE"));
         QVERIFY(!Upper.isEmpty());
-        TStopwatch First;
+        TRunningCopy First;
         QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
         QProcess *Second = Launch(Upper);
         QVERIFY(Second);
@@ -228,12 +238,12 @@ private slots:
     {
         QString Exe, Why;
         if (!Prepare(Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+            QSKIP(qPrintable(NotRunHere(Arch)));
         const QString Locale = QStringLiteral("en_US.UTF-8");
         const QString Seconds = CopyAs(Exe, QStringLiteral("секунд.exe"));
         const QString Minutes = CopyAs(Exe, QStringLiteral("минуты.exe"));
         QVERIFY(!Seconds.isEmpty() && !Minutes.isEmpty());
-        TStopwatch A, B;
+        TRunningCopy A, B;
         QVERIFY2(Start(Seconds, A, Why, Locale), qPrintable(Why));
         QVERIFY2(Start(Minutes, B, Why, Locale), qPrintable(Why));
         // The same name is still refused, and the box names it.
@@ -252,8 +262,8 @@ private slots:
     {
         QString Exe, Why;
         if (!Prepare(Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch First;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy First;
         QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
         QProcess *Refused = Launch(Exe);
         QVERIFY(Refused);
@@ -262,7 +272,7 @@ private slots:
         QVERIFY(Close(First));
         // The refused copy still shows its box; a new start goes ahead all the same.
         QCOMPARE(Refused->state(), QProcess::Running);
-        TStopwatch Next;
+        TRunningCopy Next;
         QVERIFY2(Start(Exe, Next, Why), qPrintable(Why));
         QVERIFY(Dismiss(Refused, Box));
         QCOMPARE(Next.Process->state(), QProcess::Running);
@@ -274,12 +284,12 @@ private slots:
     {
         QString Exe, Why;
         if (!Prepare(Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch First;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy First;
         QVERIFY2(Start(Exe, First, Why), qPrintable(Why));
         First.Process->kill(); // SIGKILL: the program has no say
         QTRY_COMPARE_WITH_TIMEOUT(First.Process->state(), QProcess::NotRunning, 10000);
-        TStopwatch Next;
+        TRunningCopy Next;
         QVERIFY2(Start(Exe, Next, Why), qPrintable(Why));
         QVERIFY(Close(Next));
     }

@@ -11,7 +11,8 @@
 #include <QTest>
 #include <memory>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "Wine.h"
 #include "XSession.h"
 
@@ -42,10 +43,14 @@ bool IsSystemDll(const QString &Name)
 
 } // namespace
 
-class TestWin32Package : public QObject
+class TestWin32Package : public TE2eTest
 {
     Q_OBJECT
 
+public:
+    TestWin32Package() : TE2eTest({}, false) {}
+
+private:
     QTemporaryDir Work;
 
     // Builds the installer script into Out: 64-bit with Amd64, into Program Files\Folder unless
@@ -73,7 +78,15 @@ class TestWin32Package : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(Work.isValid()); }
+    void initTestCase()
+    {
+        if (const QString Why = NoneBuilt(); !Why.isEmpty())
+            QSKIP(qPrintable(Why));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Work.isValid());
+    }
 
     // Each program stripped, at most 400 KB, importing only system DLLs.
     void programStandsAlone_data()
@@ -267,22 +280,20 @@ private slots:
 
         // The program starts through its shortcut, as from the Start menu.
         {
-            TXSession X;
-            QVERIFY2(X.Start(), qPrintable(X.Why()));
-            QVERIFY(Wine.Launch(X, QStringLiteral("win64"), QStringLiteral("start"),
+            QVERIFY(Wine.Launch(*X, QStringLiteral("win64"), QStringLiteral("start"),
                                 {QStringLiteral("/unix"), Shortcut}, Locale));
             const QString Title = QStringLiteral("^") + Caption() + QStringLiteral("$");
             const auto Shown = [&] {
                 return X
-                    .Run(QStringLiteral("xdotool"),
-                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--name"), Title})
+                    ->Run(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), Title})
                     .Text();
             };
             QString Window;
             QVERIFY2(QTest::qWaitFor([&] { return !(Window = Shown()).isEmpty(); }, 60000),
                      "the shortcut started no program");
-            QVERIFY(CloseByWindowManager(X, Window));
+            QVERIFY(CloseByWindowManager(*X, Window));
             QTRY_VERIFY_WITH_TIMEOUT(Shown().isEmpty(), 10000);
             Wine.WaitIdle();
         }

@@ -14,22 +14,31 @@
 #include <functional>
 #include <memory>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "LogLines.h"
+#include "RunningCopy.h"
 #include "Wine.h"
 #include "XSession.h"
 
-class TestWin32Window : public QObject
+class TestWin32Window : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    TestWin32Window()
+        : TE2eTest({QStringLiteral("xclip"), QStringLiteral("import"), QStringLiteral("convert")},
+                   false)
+    {
+    }
+
+private:
     std::unique_ptr<TWine> Wine;
     QTemporaryDir Shots;
     // Every copy a test started: a failed test leaves none behind to refuse the next start.
     QList<QProcess *> Copies;
 
     // Starts the program and waits for its window with the focus.
-    bool Start(const QString &Arch, const QString &Exe, TStopwatch &Out, QString &Why,
+    bool Start(const QString &Arch, const QString &Exe, TRunningCopy &Out, QString &Why,
                const QString &Locale = QStringLiteral("ru_RU.UTF-8"))
     {
         Out.Process = Wine->Launch(*X, Arch, Exe, {}, Locale);
@@ -61,7 +70,7 @@ class TestWin32Window : public QObject
         return true;
     }
 
-    bool Close(TStopwatch &Copy)
+    bool Close(TRunningCopy &Copy)
     {
         const bool Closed =
             CloseByWindowManager(*X, Copy.Window) &&
@@ -72,14 +81,14 @@ class TestWin32Window : public QObject
         return Closed && Status == 0;
     }
 
-    QString Title(const TStopwatch &Copy) const
+    QString Title(const TRunningCopy &Copy) const
     {
         return X->Property(Copy.Window, QStringLiteral("_NET_WM_NAME"));
     }
 
     // F5 until the caption runs. Wine drops a key that comes just as the window is being
     // activated, before it has taken the focus; a dropped F5 starts nothing, so it is repeated.
-    bool StartRun(const TStopwatch &Copy)
+    bool StartRun(const TRunningCopy &Copy)
     {
         for (int Try = 0; Try < 5; ++Try) {
             if (!X->Key(QStringLiteral("F5")))
@@ -91,7 +100,7 @@ class TestWin32Window : public QObject
     }
 
     // The log as the clipboard gets it: a click into it, Ctrl+A, Ctrl+C.
-    QStringList CopyLog(const TStopwatch &Copy)
+    QStringList CopyLog(const TRunningCopy &Copy)
     {
         // The log's place in the 96-dpi layout: right of the button panel, below the time.
         if (!X->Click(Copy.Window, 200, 110))
@@ -112,7 +121,7 @@ class TestWin32Window : public QObject
     }
 
     // The window's client area as it is drawn now; null when it cannot be taken.
-    QImage Picture(const TStopwatch &Copy, const QString &Name)
+    QImage Picture(const TRunningCopy &Copy, const QString &Name)
     {
         const QString File = Shots.filePath(Name + QStringLiteral(".png"));
         if (!X->Run(QStringLiteral("import"), {QStringLiteral("-window"), Copy.Window, File}).Ok)
@@ -120,7 +129,7 @@ class TestWin32Window : public QObject
         return QImage(File).convertToFormat(QImage::Format_RGB32);
     }
 
-    bool OnTop(const TStopwatch &Copy) const
+    bool OnTop(const TRunningCopy &Copy) const
     {
         return X->Property(Copy.Window, QStringLiteral("_NET_WM_STATE"))
             .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
@@ -129,7 +138,7 @@ class TestWin32Window : public QObject
     // The first page shows the time display, blue, where the second shows its placeholder.
     // The point lies left of and below any text the display shows at the window's first size.
     static constexpr QPoint DisplayPoint{114, 62};
-    bool FirstPageShown(const TStopwatch &Copy)
+    bool FirstPageShown(const TRunningCopy &Copy)
     {
         const QImage Shot = Picture(Copy, QStringLiteral("page"));
         return !Shot.isNull() && Shot.pixel(DisplayPoint) == qRgb(0, 0, 255);
@@ -138,11 +147,11 @@ class TestWin32Window : public QObject
 private slots:
     void initTestCase()
     {
-        const QString Missing = MissingTools(
-            {QStringLiteral("xclip"), QStringLiteral("import"), QStringLiteral("convert")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
+        if (const QString Why = NoneBuilt(); !Why.isEmpty())
+            QSKIP(qPrintable(Why));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         Wine = std::make_unique<TWine>();
         QVERIFY2(Wine->Make(), qPrintable(Wine->Why()));
     }
@@ -152,11 +161,12 @@ private slots:
         for (QProcess *Copy : std::as_const(Copies))
             X->End(Copy);
         Copies.clear();
+        TE2eTest::cleanup();
     }
 
     void cleanupTestCase()
     {
-        X.reset();
+        TE2eTest::cleanupTestCase();
         Wine.reset();
     }
 
@@ -165,8 +175,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QCOMPARE(Title(Copy), Caption());
         QVERIFY(X->Property(Copy.Window, QStringLiteral("_NET_WM_STATE"))
@@ -205,8 +215,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
 
         // The caption is the running time, tick after tick.
@@ -228,32 +238,24 @@ private slots:
         QVERIFY(X->Key(QStringLiteral("Escape")));
 
         const QStringList Lines = CopyLog(Copy);
-        const QString Elapsed = QStringLiteral("(\\d{3}:\\d\\d:\\d\\d\\.\\d\\d)");
-        const QString Date = QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d");
+        const TLogLines Shapes(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d"),
+                               QStringLiteral("\\d\\d:\\d\\d:\\d\\d"));
         QCOMPARE(Lines.size(), 2 + Keys.size() + 2);
-        QCOMPARE(Lines.first(), QString(35, QLatin1Char('-')));
-        QVERIFY2(QRegularExpression(QStringLiteral("^СТАРТ: 000:00:00.00  ") + Date +
-                                    QStringLiteral("$"))
-                     .match(Lines[1])
-                     .hasMatch(),
+        QCOMPARE(Lines.first(), TLogLines::Separator());
+        const auto Started = Shapes.Start().match(Lines[1]);
+        QVERIFY2(Started.hasMatch() && Started.captured(1) == QStringLiteral("000:00:00.00"),
                  qPrintable(Lines[1]));
         double Previous = 0;
         for (int I = 0; I < Keys.size(); ++I) {
             const QString Line = Lines[2 + I];
-            const auto M =
-                QRegularExpression(
-                    QStringLiteral("^ {3}%1\\. %2  \\d\\d:\\d\\d:\\d\\d$").arg(I + 1).arg(Elapsed))
-                    .match(Line);
+            const auto M = Shapes.Lap(I + 1).match(Line);
             QVERIFY2(M.hasMatch(), qPrintable(QStringLiteral("%1 gave: %2").arg(Keys[I], Line)));
             QVERIFY(ElapsedSeconds(M.captured(1)) >= Previous);
             Previous = ElapsedSeconds(M.captured(1));
         }
-        QVERIFY2(QRegularExpression(QStringLiteral("^СТОП : ") + Elapsed + QStringLiteral("  ") +
-                                    Date + QStringLiteral("$"))
-                     .match(Lines[2 + Keys.size()])
-                     .hasMatch(),
+        QVERIFY2(Shapes.Stop().match(Lines[2 + Keys.size()]).hasMatch(),
                  qPrintable(Lines[2 + Keys.size()]));
-        QCOMPARE(Lines[3 + Keys.size()], QString(35, QLatin1Char('-')));
+        QCOMPARE(Lines[3 + Keys.size()], TLogLines::Separator());
         QVERIFY(Close(Copy));
     }
 
@@ -264,8 +266,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Copy.Window,
                                                    QStringLiteral("600"), QStringLiteral("400")})
@@ -326,8 +328,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
         const int Laps = 2000; // lines of 29 characters and more: 58 K in all
@@ -385,7 +387,7 @@ private slots:
         };
         const int Started = SecondOfDay(Lines[1]);
         QVERIFY2(Started >= 0, qPrintable(Lines[1]));
-        const QRegularExpression LapLine(QStringLiteral("^ *\\d+\\. (\\S+)  \\S+$"));
+        const QRegularExpression LapLine = TLogLines().Lap();
         int Late = 0;
         QString FirstLate;
         for (int I = 0; I < Laps; ++I) {
@@ -419,8 +421,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QString Line, Paragraph, Lines;
         for (int I = 0; Line.size() < 30000; ++I)
@@ -527,8 +529,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         // Hovering over "Старт" shows its tooltip, a window of its own.
         QVERIFY(X->Run(QStringLiteral("xdotool"),
@@ -583,8 +585,8 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
-        TStopwatch Copy;
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         // A click on the check box gives it the focus, once the window takes input at all.
         const QPoint Box(14, 174 - 20 + 10);
@@ -725,21 +727,21 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+            QSKIP(qPrintable(NotRunHere(Arch)));
         QFETCH(QString, Locale);
         QFETCH(QString, DateTime);
         // Wine takes the user's locale when the prefix's wineserver starts: let the last one end.
         Wine->WaitIdle();
-        TStopwatch Copy;
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why, Locale), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
         QVERIFY(X->Key(QStringLiteral("Escape")));
         QTRY_COMPARE_WITH_TIMEOUT(Title(Copy), Caption(), 5000);
         const QStringList Lines = CopyLog(Copy);
         QVERIFY2(Lines.size() >= 3, qPrintable(Lines.join(QLatin1Char('|'))));
-        const QRegularExpression Start(QStringLiteral("^СТАРТ: 000:00:00.00  ") + DateTime +
-                                       QStringLiteral("$"));
-        QVERIFY2(Start.match(Lines[1]).hasMatch(), qPrintable(Lines[1]));
+        const auto Started = TLogLines(DateTime).Start().match(Lines[1]);
+        QVERIFY2(Started.hasMatch() && Started.captured(1) == QStringLiteral("000:00:00.00"),
+                 qPrintable(Lines[1]));
         QVERIFY(Close(Copy));
     }
 
@@ -749,7 +751,7 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+            QSKIP(qPrintable(NotRunHere(Arch)));
         const QString Key = QStringLiteral("HKCU\\Control Panel\\Desktop");
         const TRun Set = Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
                                    {QStringLiteral("add"), Key, QStringLiteral("/v"),
@@ -758,7 +760,7 @@ private slots:
                                     QStringLiteral("144"), QStringLiteral("/f")});
         QVERIFY2(Set.Ok, qPrintable(Set.Why));
         Wine->WaitIdle();
-        TStopwatch Copy;
+        TRunningCopy Copy;
         const bool Started = Start(Arch, Exe, Copy, Why);
         const QSize Client = Started ? X->Geometry(Copy.Window).size() : QSize();
         const bool Closed = Started && Close(Copy);
@@ -779,7 +781,7 @@ private slots:
     {
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(TWine::CannotRun(Arch)));
+            QSKIP(qPrintable(NotRunHere(Arch)));
         const QString International = QStringLiteral("HKCU\\Control Panel\\International");
         const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
         const QList<std::pair<QString, QString>> Values{
@@ -798,7 +800,7 @@ private slots:
             Wine->SetValue(Colors, QStringLiteral("WindowText"), QStringLiteral("255 255 255")).Ok);
         QVERIFY(Wine->SetValue(Colors, QStringLiteral("Window"), QStringLiteral("0 0 0")).Ok);
         Wine->WaitIdle();
-        TStopwatch Copy;
+        TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
 
         // The clock, read off the screen: the day, the year and the time at the right end, where

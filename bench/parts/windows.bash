@@ -67,13 +67,17 @@ for name in "${wine_names[@]}"; do
         fi
         cmd=("${loader[$name]}" "${exe[$name]}")
     fi
+    # Wine's programs keep no lock in /run/user, and its server is one for the whole prefix: not
+    # in mount namespaces of their own, as in the tests.
+    locks=$MAPWAIT_LOCKS
+    [ "$name" = linux ] || locks=
     echo "-- $name" >&2
     times=()
     if [ "$name" != linux ]; then
         # From cold: no wineserver for the prefix, so it and the prefix's services start too.
         for _ in 1 2 3; do
             /usr/lib/wine/wineserver -w
-            launch "${cmd[@]}"
+            MAPWAIT_LOCKS=$locks launch "${cmd[@]}"
             times+=("$ms")
             stop
         done
@@ -83,16 +87,16 @@ for name in "${wine_names[@]}"; do
         /usr/lib/wine/wineserver -w
         /usr/lib/wine/wineserver -p
     fi
-    launch "${cmd[@]}"
+    MAPWAIT_LOCKS=$locks launch "${cmd[@]}"
     stop
     for _ in 1 2 3 4 5; do
-        launch "${cmd[@]}"
+        MAPWAIT_LOCKS=$locks launch "${cmd[@]}"
         times+=("$ms")
         stop
     done
     w_warm[$name]=$(printf '%s\n' "${times[@]}" | median)
 
-    launch "${cmd[@]}"
+    MAPWAIT_LOCKS=$locks launch "${cmd[@]}"
     sleep 2
     start_stopwatch stopwatch "$wid"
     sleep 1
@@ -101,7 +105,7 @@ for name in "${wine_names[@]}"; do
     s=$(wineserver_pid)
     w_srv_rss[$name]=$([ -n "$s" ] && status_kb "$s" VmRSS || echo -)
     stop
-    launch "${cmd[@]}"
+    MAPWAIT_LOCKS=$locks launch "${cmd[@]}"
     sleep 3
     read -r w_idle[$name] _ _ w_srv_idle[$name] < <(measure_wine)
     stop

@@ -2,14 +2,20 @@
 // a window with its process id is viewable, then its process id and window id; on a second line,
 // the milliseconds its threads had been on a CPU by then, which load on the machine changes far
 // less than the wall time. The program is left running, its output sent to mapwait's standard
-// error. MAPWAIT_SECONDS sets how long to wait for the window (default 60).
+// error. MAPWAIT_SECONDS sets how long to wait for the window (default 60). With MAPWAIT_LOCKS
+// naming a directory the program runs in a mount namespace of its own, as the real-window tests
+// start theirs, where /run/user/<uid> is $XDG_RUNTIME_DIR and the home holds no locks: a copy
+// of the stopwatch that the user has open does not refuse it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <memory>
 #include <unistd.h>
+
+#include "tests/support/MountNamespace.h"
 
 static double Now()
 {
@@ -90,9 +96,21 @@ int main(int argc, char *argv[])
         return 2;
     XSetErrorHandler(IgnoreError);
     const Atom PidAtom = XInternAtom(D, "_NET_WM_PID", False);
+    std::unique_ptr<TPrivateLocks> Locks;
+    const char *Scratch = std::getenv("MAPWAIT_LOCKS");
+    const char *Runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (Scratch && *Scratch) {
+        if (!Runtime || !*Runtime) {
+            std::fprintf(stderr, "mapwait: MAPWAIT_LOCKS needs XDG_RUNTIME_DIR\n");
+            return 2;
+        }
+        Locks = std::make_unique<TPrivateLocks>(Scratch, Runtime);
+    }
     const double Start = Now();
     const pid_t Pid = fork();
     if (Pid == 0) {
+        if (Locks)
+            Locks->Enter();
         // The reader of mapwait's output must not wait for the program to close it.
         dup2(2, 1);
         execvp(argv[1], argv + 1);

@@ -8,7 +8,7 @@ echo "== windows"
 declare -A exe
 for target in win32:i686 win64:x86_64; do
     dir=$bin/${target%%:*}
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$root/win32/toolchain-${target#*:}.cmake" >/dev/null
     cmake --build "$dir" --target stopwatch -j"$(nproc)" >/dev/null
     exe[${target%%:*}]=$dir/win32/stopwatch.exe

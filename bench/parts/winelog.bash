@@ -13,7 +13,7 @@ wl_cap=${WINELOG_CAP:-600}
 wl=$bin/winelog
 mkdir -p "$wl"
 wl_build() { # source tree, build folder: the 64-bit stopwatch.exe
-    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$1/win32/toolchain-x86_64.cmake" >/dev/null
     cmake --build "$2" --target stopwatch -j"$(nproc)" >/dev/null
 }

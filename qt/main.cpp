@@ -6,6 +6,7 @@
 #include "qt/Display.h"
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
+#include "qt/WindowGone.h"
 #include "qt/XNames.h"
 #include "qt/__Net.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     TForm1 Window;
     AdaptToPlatform(Window, QGuiApplication::platformName());
     KeepLegacyNames(Window);
+    CloseWhenDestroyed(Window);
     Window.show();
     return App.exec();
 }

@@ -253,14 +253,3 @@ void TLogEdit::inputMethodEvent(QInputMethodEvent *Event)
     }
     QPlainTextEdit::inputMethodEvent(Event);
 }
-
-bool TLogEdit::canInsertFromMimeData(const QMimeData *Source) const
-{
-    return !isReadOnly() && QPlainTextEdit::canInsertFromMimeData(Source);
-}
-
-void TLogEdit::insertFromMimeData(const QMimeData *Source)
-{
-    if (!isReadOnly())
-        QPlainTextEdit::insertFromMimeData(Source);
-}

@@ -20,9 +20,9 @@ QAccessibleInterface *LogAccessible(const QString &ClassName, QObject *Object);
 //
 // While read-only (the stopwatch runs) no text reaches it from anywhere: Qt's read-only box
 // still takes an input method's text, and offers input methods its keys first, so that dead
-// keys, Compose and IBus wrote into it and their keys took no laps. Paste, drops, middle-click
-// and assistive tools are refused as well. The stopwatch's own writes are no steps of the
-// user's to undo.
+// keys, Compose and IBus wrote into it and their keys took no laps; and its accessible interface
+// lets assistive tools edit it. (Paste, drops and middle-click Qt refuses itself.) The
+// stopwatch's own writes are no steps of the user's to undo.
 class TLogEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -51,8 +51,6 @@ public:
 protected:
     bool event(QEvent *Event) override;
     void inputMethodEvent(QInputMethodEvent *Event) override;
-    bool canInsertFromMimeData(const QMimeData *Source) const override;
-    void insertFromMimeData(const QMimeData *Source) override;
 
 private:
     // Before the document's layout sees the change, so the change is laid out once, and in the

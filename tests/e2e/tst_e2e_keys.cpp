@@ -1,4 +1,5 @@
 // Keys typed into the real window, and the log they leave, read back through the clipboard.
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -284,6 +285,7 @@ private slots:
     }
 
     // Undo after a run takes back what the user typed, and nothing of the stopwatch's lines.
+    // (A copy of the log first hid the fault: the log is read only after the undoing.)
     void undoTakesBackOnlyTheUsers()
     {
         QVERIFY(X->Key(QStringLiteral("F5")));
@@ -291,10 +293,6 @@ private slots:
         QVERIFY(X->Key(QStringLiteral("space")));
         QVERIFY(X->Key(QStringLiteral("Escape")));
         QTRY_COMPARE_WITH_TIMEOUT(IconName(), IdleTitle(), 5000);
-        const QString Run = CopyLog();
-        TLog Log;
-        QString Why;
-        QVERIFY2(ParseLog(Run, Log, Why), qPrintable(Why));
 
         QVERIFY(ClickLog());
         QVERIFY(X->Key(QStringLiteral("ctrl+End")));
@@ -303,20 +301,15 @@ private slots:
         // More than the user's steps.
         for (int I = 0; I < 8; ++I)
             QVERIFY(X->Key(QStringLiteral("ctrl+z")));
-        // The copy is of the run alone again, once the keys are handled.
-        QString Copied;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                if (!X->Key(QStringLiteral("ctrl+a")) || !X->Key(QStringLiteral("ctrl+c")))
-                    return false;
-                Copied = X->Run(QStringLiteral("xclip"),
-                                {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                 QStringLiteral("clipboard")})
-                             .Text();
-                return !Copied.contains(QStringLiteral("wor")) && Copied.startsWith(Separator());
-            }(),
-            10000);
-        QCOMPARE(Copied, Run.trimmed());
+
+        const QString Text = CopyLog();
+        TLog Log;
+        QString Why;
+        QVERIFY2(ParseLog(Text, Log, Why), qPrintable(Why));
+        QCOMPARE(Log.Laps.size(), 1);
+        QVERIFY2(!Text.contains(QStringLiteral("wor")), qPrintable(Text));
+        QVERIFY2(Text.endsWith(Separator()) || Text.endsWith(Separator() + QLatin1Char('\n')),
+                 qPrintable(Text));
     }
 
     // The log's menu, in the toolkit's words, is Russian whatever the locale: read off the
@@ -340,15 +333,16 @@ private slots:
                 return !Menu.isEmpty();
             }(),
             5000);
-        QString Why;
-        // Read once it is drawn; the recogniser is given a moment and a second look.
-        QString Read;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            (Read = X->ReadScreen(X->Geometry(Menu),
-                                  {QStringLiteral("-l"), QStringLiteral("rus+eng")}, Why)
-                        .replace(QStringLiteral("ё"), QStringLiteral("е")))
-                .contains(QStringLiteral("Копировать")),
-            qPrintable(Read + Why), 15000);
+        // Read once it is drawn: a first look may find it still empty. Each look takes seconds
+        // on a busy machine, so they are few.
+        QString Why, Read;
+        QDeadlineTimer Enough(20000);
+        do {
+            Read = X->ReadScreen(X->Geometry(Menu),
+                                 {QStringLiteral("-l"), QStringLiteral("rus+eng")}, Why);
+            Read.replace(QStringLiteral("ё"), QStringLiteral("е"));
+        } while (Read.count(QLatin1Char('\n')) < 7 && !Enough.hasExpired());
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
         for (const char *Word : {"Отменить", "Повторить", "Вырезать", "Копировать", "Вставить",
                                  "Удалить", "Выделить все"})
             QVERIFY2(Read.contains(QString::fromUtf8(Word)),

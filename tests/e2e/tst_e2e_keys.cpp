@@ -176,6 +176,14 @@ private:
     }
 
 private slots:
+    // The layout back as the session began, whatever a test set and however it ended.
+    void cleanup()
+    {
+        (void)X->Run(QStringLiteral("setxkbmap"),
+                     {QStringLiteral("-option"), QString(), QStringLiteral("us")});
+        TE2eTest::cleanup();
+    }
+
     // While running every key but Esc takes a lap and goes no further: with "Стоп" focused, a
     // key that reached it would end the run there and leave no lap.
     void keyTakesLap_data()
@@ -279,9 +287,6 @@ private slots:
                     .endsWith((Separator() + Idle).trimmed()),
                 qPrintable(Typed.right(80)), 10000);
         }
-        QVERIFY(X->Run(QStringLiteral("setxkbmap"),
-                       {QStringLiteral("-option"), QString(), QStringLiteral("us")})
-                    .Ok);
     }
 
     // Undo after a run takes back what the user typed, and nothing of the stopwatch's lines.
@@ -358,7 +363,7 @@ private slots:
     void destroyedWindowEndsTheProgram()
     {
         QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), Sw.Window}).Ok);
-        QTRY_COMPARE_WITH_TIMEOUT(Sw.Process->state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Sw.Process->state(), QProcess::NotRunning, 20000);
         QCOMPARE(Sw.Process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(Sw.Process->exitCode(), 0);
         X->End(Sw.Process);

@@ -23,6 +23,8 @@ packages=(
     libxcb1-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
+    # the toolkit's own texts in Russian: the log's context menu, the message box's button
+    qt6-translations-l10n
     # real-window tests: an X server, a window manager, and tools that act as the user
     xvfb openbox xdotool x11-utils xclip
     # ... a camera and a reader for what the window shows
@@ -46,6 +48,8 @@ if [ "$mode" = test ]; then
     packages+=(qt6ct)
     # the format check
     packages+=(clang-format)
+    # ... a keyboard layout with dead keys for the real-window key tests
+    packages+=(x11-xkb-utils)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both
@@ -65,7 +69,7 @@ if [ ${#missing[@]} -gt 0 ]; then
         --no-install-recommends "${missing[@]}"
 fi
 
-for loc in ru_RU en_US; do
+for loc in ru_RU en_US ar_EG; do
     if ! locale -a 2>/dev/null | grep -qix "$loc.utf8"; then
         as_root sed -i -E "s/^# *($loc\.UTF-8 UTF-8)/\1/" /etc/locale.gen
         grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null

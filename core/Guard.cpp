@@ -21,7 +21,12 @@ std::string LockFileName(std::string_view InstanceName)
 {
     constexpr std::size_t NameMax = 255;
     constexpr std::string_view Suffix = ".lock";
-    if (InstanceName.size() + Suffix.size() <= NameMax)
+    constexpr std::size_t TagSize = 1 + 16;
+    // A hashed lock keeps at most this much of the name. Any name as long is hashed too: were a
+    // name of that start, a tilde and sixteen hex digits kept whole, its lock would be a long
+    // name's, and the one copy would shut the other out.
+    constexpr std::size_t KeepMax = NameMax - Suffix.size() - TagSize;
+    if (InstanceName.size() <= KeepMax)
         return std::string(InstanceName) + std::string(Suffix);
     // FNV-1a, 64 bits: it only has to tell apart the names one user gives one program.
     std::uint64_t Hash = 14695981039346656037ull;
@@ -32,7 +37,7 @@ std::string LockFileName(std::string_view InstanceName)
     std::string Tag = "~";
     for (int Shift = 60; Shift >= 0; Shift -= 4)
         Tag += "0123456789abcdef"[(Hash >> Shift) & 0xf];
-    std::size_t Keep = NameMax - Suffix.size() - Tag.size();
+    std::size_t Keep = KeepMax;
     // Not in the middle of a UTF-8 sequence: back over continuation bytes to a lead byte.
     const auto Continuation = [&](std::size_t At) {
         return (static_cast<unsigned char>(InstanceName[At]) & 0xc0) == 0x80;

@@ -20,9 +20,10 @@ std::string FileNamePart(std::string_view Path, std::string_view Separators = Pa
 std::string InstanceName(std::string_view ExePath, std::string_view Separators = PathSeparators);
 
 // The name of the lock file for an instance name, at most 255 bytes, the longest file name
-// Linux allows: the instance name and ".lock" when that fits, otherwise the name's start and a
-// hash of the whole name, so that long names sharing their start still get locks of their own.
-// Names are bytes; a valid UTF-8 start is cut only between characters.
+// Linux allows: the instance name and ".lock" for a name of up to 233 bytes, otherwise the
+// name's first 233 bytes (or fewer) and a hash of the whole name, so that long names sharing
+// their start still get locks of their own, and no short name has a long one's lock. Names are
+// bytes; a valid UTF-8 start is cut only between characters.
 std::string LockFileName(std::string_view InstanceName);
 
 enum class TInstanceCheck { First, AlreadyRunning, Failed };

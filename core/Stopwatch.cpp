@@ -41,8 +41,7 @@ void TStopwatch::StartTimer(unsigned Ms)
 
 bool TStopwatch::TickIfDue()
 {
-    // Clock readings carry whole milliseconds: a tick due within half of one is due now.
-    if ((FClocks.Steady() - FTickDueAt) * MSecsPerDay < -0.5)
+    if ((FClocks.Steady() - FTickDueAt) * MSecsPerDay < -ClockSlackMs)
         return false;
     Timer1Timer();
     return true;
@@ -72,7 +71,7 @@ void TStopwatch::Timer1Timer()
         CurTime = FClocks.Steady();
         ShowElapsed();
         const double Since = (CurTime - FCaptionAt) * MSecsPerDay;
-        if (FCaptionDue || Since < 0 || Since >= CaptionEveryMs) {
+        if (FCaptionDue || Since < 0 || Since >= CaptionEveryMs - ClockSlackMs) {
             FCaptionDue = false;
             FCaptionAt = CurTime;
             const std::string Shown = FView.LabelSecText();

@@ -64,6 +64,9 @@ constexpr unsigned IdleSlackMs = 5;
 // change costs the window manager and the task bar a redraw, several per cent of a core on
 // common desktops at every tick; the display itself follows every tick.
 constexpr unsigned CaptionEveryMs = 250;
+// Clock readings carry whole milliseconds, their differences in days do not: a moment within
+// half of one of another one counts as reached.
+constexpr double ClockSlackMs = 0.5;
 
 // The stopwatch: its state and its handlers, bound by a front-end to its window's events.
 class TStopwatch
@@ -74,7 +77,9 @@ public:
     bool IsRunning = false;
     TDateTime StartTime = 0;
     TDateTime CurTime = 0;
-    int32_t LapCount = 0;
+    // Wider than the original's 32 bits, so that no run can take so many laps that the count
+    // turns negative.
+    int64_t LapCount = 0;
     uint16_t ElapsedHour = 0;
     uint16_t ElapsedMin = 0;
     uint16_t ElapsedSec = 0;

@@ -37,9 +37,9 @@ std::string IntToStrZero(int32_t Value, int32_t Width)
     return IntToStrPad(Value, Width, '0');
 }
 
-std::string IntToStrPad(int32_t Value, int32_t Width, char PadChar)
+std::string IntToStrPad(int64_t Value, int32_t Width, char PadChar)
 {
-    // std::to_string gives plain digits with a leading '-' only, INT32_MIN included.
+    // std::to_string gives plain digits with a leading '-' only, INT64_MIN included.
     std::string S = std::to_string(Value);
     if (Width > 0)
         PadStr(S, PadChar, Width, false);

@@ -30,6 +30,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window draws in Liberation Sans and Liberation Mono, the metric twins of its original faces.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+# The window draws in Liberation Sans and Liberation Mono, the metric twins of its original faces;
+# the toolkit's own texts (the log's menu, the message box) come from Qt's Russian translation.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 include(CPack)

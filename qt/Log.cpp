@@ -1,5 +1,9 @@
 #include "qt/Log.h"
 
+#include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -23,6 +27,7 @@ qsizetype LongestUnbrokenRun(const QString &Text, qsizetype From, qsizetype To)
 TLogEdit::TLogEdit(QWidget *Parent) : QPlainTextEdit(Parent)
 {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QAccessible::installFactory(LogAccessible); // once: Qt keeps no factory twice
     connect(document(), &QTextDocument::contentsChange, this, &TLogEdit::ContentsChange);
 }
 
@@ -53,4 +58,198 @@ void TLogEdit::ContentsChange(int From, int Removed, int Added)
             return;
         }
     }
+}
+
+namespace
+{
+
+// Qt's own interface for a plain text box offers assistive tools its editing whether or not the
+// box is read-only. This one reads as Qt's does and edits only while the user may.
+class TLogAccessible final : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface
+{
+public:
+    explicit TLogAccessible(TLogEdit *Log) : QAccessibleWidget(Log, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        // Without it, an edit asked for fails instead of reporting success.
+        if (Type == QAccessible::EditableTextInterface && Editable())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.multiLine = true;
+        State.selectableText = true;
+        State.readOnly = !Editable();
+        State.editable = Editable();
+        return State;
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Value)
+            return Log()->toPlainText();
+        return QAccessibleWidget::text(Kind);
+    }
+
+    // Reading.
+    void selection(int Index, int *Start, int *End) const override
+    {
+        const QTextCursor Cursor = Log()->textCursor();
+        *Start = *End = 0;
+        if (Index == 0 && Cursor.hasSelection()) {
+            *Start = Cursor.selectionStart();
+            *End = Cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return Log()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int Start, int End) override { setSelection(0, Start, End); }
+    void removeSelection(int Index) override
+    {
+        if (Index != 0)
+            return;
+        QTextCursor Cursor = Log()->textCursor();
+        Cursor.clearSelection();
+        Log()->setTextCursor(Cursor);
+    }
+    void setSelection(int Index, int Start, int End) override
+    {
+        if (Index != 0)
+            return;
+        QTextCursor Cursor = At(Start);
+        Cursor.setPosition(Bounded(End), QTextCursor::KeepAnchor);
+        Log()->setTextCursor(Cursor);
+    }
+    int cursorPosition() const override { return Log()->textCursor().position(); }
+    void setCursorPosition(int Position) override { Log()->setTextCursor(At(Position)); }
+    QString text(int Start, int End) const override
+    {
+        Start = Bounded(Start);
+        End = qMax(Start, Bounded(End));
+        return Log()->toPlainText().mid(Start, End - Start);
+    }
+    int characterCount() const override { return Log()->document()->characterCount() - 1; }
+    QRect characterRect(int Offset) const override
+    {
+        const QString Char = text(Offset, Offset + 1);
+        QRect Rect = Log()->cursorRect(At(Offset));
+        Rect.setWidth(qMax(1, Log()->fontMetrics().horizontalAdvance(Char)));
+        return QRect(Log()->viewport()->mapToGlobal(Rect.topLeft()), Rect.size());
+    }
+    int offsetAtPoint(const QPoint &Point) const override
+    {
+        const QPoint Inside = Log()->viewport()->mapFromGlobal(Point);
+        if (!Log()->viewport()->rect().contains(Inside))
+            return -1;
+        return Log()->cursorForPosition(Inside).position();
+    }
+    void scrollToSubstring(int Start, int End) override
+    {
+        QTextCursor Cursor = At(End);
+        Cursor.setPosition(Bounded(Start), QTextCursor::KeepAnchor);
+        Log()->setTextCursor(Cursor);
+        Log()->ensureCursorVisible();
+    }
+    QString attributes(int Offset, int *Start, int *End) const override
+    {
+        // Plain text: one run of no attributes.
+        Q_UNUSED(Offset);
+        *Start = 0;
+        *End = characterCount();
+        return QString();
+    }
+
+    // Editing, only offered while the user may edit.
+    void deleteText(int Start, int End) override { replaceText(Start, End, QString()); }
+    void insertText(int Offset, const QString &Text) override { replaceText(Offset, Offset, Text); }
+    void replaceText(int Start, int End, const QString &Text) override
+    {
+        if (!Editable())
+            return;
+        QTextCursor Cursor = At(Start);
+        Cursor.setPosition(Bounded(End), QTextCursor::KeepAnchor);
+        Cursor.insertText(Text);
+    }
+
+private:
+    TLogEdit *Log() const { return static_cast<TLogEdit *>(widget()); }
+    bool Editable() const { return !Log()->isReadOnly(); }
+    int Bounded(int Offset) const { return qBound(0, Offset, characterCount()); }
+    QTextCursor At(int Offset) const
+    {
+        QTextCursor Cursor(Log()->document());
+        Cursor.setPosition(Bounded(Offset));
+        return Cursor;
+    }
+};
+
+} // namespace
+
+QAccessibleInterface *LogAccessible(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == QLatin1String(TLogEdit::staticMetaObject.className()))
+        if (auto *Log = qobject_cast<TLogEdit *>(Object))
+            return new TLogAccessible(Log);
+    return nullptr;
+}
+
+void TLogEdit::AppendLine(const QString &Line)
+{
+    appendPlainText(Line);
+    document()->clearUndoRedoStacks();
+}
+
+void TLogEdit::ClearLines()
+{
+    clear();
+    document()->clearUndoRedoStacks();
+}
+
+QVariant TLogEdit::inputMethodQuery(Qt::InputMethodQuery Query) const
+{
+    // Read-only, the box takes no input method: the keys it would take go to the window as keys.
+    if (Query == Qt::ImEnabled && isReadOnly())
+        return false;
+    return QPlainTextEdit::inputMethodQuery(Query);
+}
+
+bool TLogEdit::event(QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::InputMethodQuery:
+        if (isReadOnly()) {
+            auto *Query = static_cast<QInputMethodQueryEvent *>(Event);
+            Query->setValue(Qt::ImEnabled, false);
+            Query->accept();
+            return true;
+        }
+        break;
+    case QEvent::ReadOnlyChange:
+        setAttribute(Qt::WA_InputMethodEnabled, !isReadOnly());
+        if (hasFocus()) {
+            // A composition begun before goes, and the input method is asked again.
+            QGuiApplication::inputMethod()->reset();
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        }
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(Event);
+}
+
+void TLogEdit::inputMethodEvent(QInputMethodEvent *Event)
+{
+    if (isReadOnly()) {
+        Event->ignore();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(Event);
 }

@@ -2,6 +2,11 @@
 
 #include <QPlainTextEdit>
 
+class QAccessibleInterface;
+
+// The log's accessible interface: Qt's own lets assistive tools edit a read-only box.
+QAccessibleInterface *LogAccessible(const QString &ClassName, QObject *Object);
+
 // The lap log: a plain text box whose long lines wrap at its width.
 //
 // Qt lays out a line that has no break opportunity by first measuring it to its next break, and
@@ -12,6 +17,12 @@
 //
 // Qt also forgets a block's shaped text once it is laid out and shapes all of it again for every
 // paint: for a pasted megabyte, each blink of the cursor in it. Long blocks keep theirs.
+//
+// While read-only (the stopwatch runs) no text reaches it from anywhere: Qt's read-only box
+// still takes an input method's text, and offers input methods its keys first, so that dead
+// keys, Compose and IBus wrote into it and their keys took no laps; and its accessible interface
+// lets assistive tools edit it. (Paste, drops and middle-click Qt refuses itself.) The
+// stopwatch's own writes are no steps of the user's to undo.
 class TLogEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -28,6 +39,18 @@ public:
 
     // Whether lines now break anywhere rather than at word boundaries.
     bool BreaksAnywhere() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
+
+    // The stopwatch's writes: a line at the end, and the log emptied. Neither is a step that
+    // Undo takes back, nor leaves the user's earlier steps to undo over text they no longer
+    // describe.
+    void AppendLine(const QString &Line);
+    void ClearLines();
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+
+protected:
+    bool event(QEvent *Event) override;
+    void inputMethodEvent(QInputMethodEvent *Event) override;
 
 private:
     // Before the document's layout sees the change, so the change is laid out once, and in the

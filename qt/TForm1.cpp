@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -307,12 +308,12 @@ void TForm1::SetLabelTime(const std::string &Text)
 
 void TForm1::LogAppend(const std::string &Line)
 {
-    Memo1->appendPlainText(QString::fromStdString(Line));
+    static_cast<TLogEdit *>(Memo1)->AppendLine(QString::fromStdString(Line));
 }
 
 void TForm1::LogClear()
 {
-    Memo1->clear();
+    static_cast<TLogEdit *>(Memo1)->ClearLines();
 }
 
 void TForm1::SetLogReadOnly(bool ReadOnly)
@@ -421,6 +422,14 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == GroupBox1 && Event->type() == QEvent::Resize)
         LabelSec->setGeometry(GroupBox1->rect().adjusted(2, 15, -2, -2));
+    if (Event->type() == QEvent::ContextMenu && Stopwatch.IsRunning) {
+        // The Menu key (or Shift+F10) takes a lap like any other key; the menu it would open
+        // first would take the keys after it, the Esc that stops included. The mouse's menu
+        // stays, for copying.
+        auto *Target = qobject_cast<QWidget *>(Watched);
+        return Target && Target->window() == this &&
+               static_cast<QContextMenuEvent *>(Event)->reason() != QContextMenuEvent::Mouse;
+    }
     if (Event->type() != QEvent::KeyPress)
         return false;
     auto *Target = qobject_cast<QWidget *>(Watched);

@@ -58,7 +58,9 @@ std::string Format(TDateTime DateTime, const wchar_t *Pattern)
     T.tm_isdst = -1;
     wchar_t Buffer[128];
     const size_t Length = wcsftime(Buffer, sizeof Buffer / sizeof *Buffer, Pattern, &T);
-    return QString::fromWCharArray(Buffer, static_cast<qsizetype>(Length)).toStdString();
+    // A field with nothing to say, such as the zone that begins the Arabic time formats (this
+    // reading carries none), leaves its blank behind: a line would have two before the time.
+    return QString::fromWCharArray(Buffer, static_cast<qsizetype>(Length)).trimmed().toStdString();
 }
 
 class TSystemRegionalText final : public TRegionalText

@@ -200,18 +200,46 @@ TInstanceCheck TakeLock(int Dir, const std::string &File, const std::string &Pat
 
 } // namespace
 
+namespace
+{
+
+QtMessageHandler QtHandler = nullptr;
+
+// Qt's words on the runtime directory it looked for in vain, in English; all else goes on.
+void WithoutRuntimeWarnings(QtMsgType Type, const QMessageLogContext &Context,
+                            const QString &Message)
+{
+    if (Message.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    if (QtHandler)
+        QtHandler(Type, Context, Message);
+}
+
+} // namespace
+
 void SettleRuntimeDir()
 {
     const QByteArray Given = qgetenv("XDG_RUNTIME_DIR");
+    const uid_t Uid = ::geteuid();
+    // What Qt takes without a word: the user's own directory, closed to everybody else.
     struct stat St;
-    if (Given.startsWith('/') && ::stat(Given.constData(), &St) == 0 && S_ISDIR(St.st_mode))
+    if (Given.startsWith('/') && ::lstat(Given.constData(), &St) == 0 && S_ISDIR(St.st_mode) &&
+        St.st_uid == Uid && (St.st_mode & 07777) == 0700)
         return;
     std::string Path, Failure;
     bool InRuntime;
-    const TDir Dir = LockDir(::geteuid(), Path, Failure, InRuntime);
-    // With no place of the user's own Qt's choice stands; the guard will say what failed.
-    if (Dir.Fd() >= 0)
+    const TDir Dir = LockDir(Uid, Path, Failure, InRuntime);
+    if (Dir.Fd() >= 0) {
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(Path));
+        return;
+    }
+    // No place of the user's own: the guard will refuse the start and say why. Until then Qt
+    // still looks for a runtime directory, warns in English and makes $TMPDIR/runtime-<user>;
+    // both places it would try are made impossible (under a file), and its words about them
+    // are not printed. Nothing else runs in this process but the refusal's box.
+    qputenv("XDG_RUNTIME_DIR", "/dev/null/runtime");
+    qputenv("TMPDIR", "/dev/null");
+    QtHandler = qInstallMessageHandler(WithoutRuntimeWarnings);
 }
 
 std::string OwnExecutablePath()

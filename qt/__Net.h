@@ -18,9 +18,11 @@ struct TInstanceGuard {
 bool IsFirstInstance(bool ShowMessages);
 
 // Qt looks into XDG_RUNTIME_DIR as the application starts and makes it when it is missing, a
-// relative one in the working directory, or $TMPDIR/runtime-<user> when it is unset. When it
-// names no directory, this points it at the user's own directory where the lock lives instead.
-// Called before the application object is made.
+// relative one in the working directory, or $TMPDIR/runtime-<user> when it is unset or not the
+// user's own (with a warning in English). When it names no directory of the user's own, closed
+// to others, this points it at the user's own directory where the lock lives instead; with no
+// such place at all, Qt is kept from making one and from saying so. Called before the
+// application object is made.
 void SettleRuntimeDir();
 
 // The running executable's path as bytes: /proc/self/exe, or argv[0] when /proc is hidden.

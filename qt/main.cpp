@@ -6,6 +6,8 @@
 #include "qt/Display.h"
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
+#include "qt/Translation.h"
+#include "qt/WindowGone.h"
 #include "qt/XNames.h"
 #include "qt/__Net.h"
 
@@ -29,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication App(argc, argv);
     if (!Display.Reached())
         return 1;
+    TranslateToolkit(App);
     // The window is laid out left to right whatever -reverse says; its texts follow too, as
     // every painter starts with the application's direction, not its widget's.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -41,6 +44,7 @@ int main(int argc, char *argv[])
     TForm1 Window;
     AdaptToPlatform(Window, QGuiApplication::platformName());
     KeepLegacyNames(Window);
+    CloseWhenDestroyed(Window);
     Window.show();
     return App.exec();
 }

@@ -93,6 +93,8 @@ TEST_CASE("The refusal names the file with its extension; a failure has its own 
 
 TEST_CASE("LockFileName: the name itself while it fits, its start and a hash beyond")
 {
+    const std::string A233(233, 'a');
+    const std::string A234(234, 'a');
     const std::string A250(250, 'a');
     const std::string A251(251, 'a');
     const std::string A255(255, 'a');
@@ -110,7 +112,10 @@ TEST_CASE("LockFileName: the name itself while it fits, its start and a hash bey
     const TRow Rows[] = {
         {"one byte", "a", "a", true},
         {"200 bytes", std::string(200, 's'), std::string(200, 's'), true},
-        {"250 bytes fit exactly", A250, A250, true},
+        {"233 bytes, the longest kept whole", A233, A233, true},
+        {"234 bytes", A234, A233, false},
+        // It would fit with ".lock", but could then be the lock of a longer name.
+        {"250 bytes", A250, A233, false},
         {"251 bytes", A251, std::string(233, 'a'), false},
         {"255 bytes", A255, std::string(233, 'a'), false},
         {"not UTF-8", "sw\xff", "sw\xff", true},
@@ -155,4 +160,22 @@ TEST_CASE("LockFileName: long names differing anywhere get locks of their own")
         Locks.insert(LockFileName(Name));
     }
     CHECK(Locks.size() == Names.size());
+}
+
+TEST_CASE("LockFileName: no name kept whole has the lock of a hashed one")
+{
+    // A long name's lock less its ".lock" is itself a name of up to 250 bytes, which a user may
+    // give a copy of the program: its lock must be its own.
+    std::string Cyrillic;
+    for (int I = 0; I < 127; ++I)
+        Cyrillic += "ж";
+    Cyrillic += "x";
+    const std::string Longs[] = {std::string(255, 'a'), std::string(234, 'b'), Cyrillic,
+                                 std::string(240, '\xff')};
+    for (const std::string &Long : Longs) {
+        INFO(Long.size(), " bytes");
+        const std::string Lock = LockFileName(Long);
+        const std::string Short = Lock.substr(0, Lock.size() - 5);
+        CHECK(LockFileName(Short) != Lock);
+    }
 }

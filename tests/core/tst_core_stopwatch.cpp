@@ -450,6 +450,41 @@ TEST_CASE("Taskbar title and caption: the running time, their own texts on Stop"
     CHECK(R.View.Caption == "Что-то вроде секундомера");
 }
 
+TEST_CASE("The task bar's names change again exactly CaptionEveryMs after they last did")
+{
+    // The steady clock's readings are days, whose differences are not whole milliseconds: at
+    // some moments since boot exactly 250 ms came out as a hair less, and the names waited a
+    // tick more. Boot times spread over a year, a few of them such moments.
+    for (int64_t Boot = 1000; Boot < 366 * Day; Boot += 7 * Hour + 1234567) {
+        TRig R;
+        R.Clocks.SteadyMs = Boot;
+        R.Click(TButton::Start);
+        R.Tick(55);
+        REQUIRE(R.View.Caption == Elapsed(55));
+        R.Tick(CaptionEveryMs);
+        INFO("steady clock at ", Boot, " ms");
+        CHECK(R.View.Caption == Elapsed(55 + CaptionEveryMs));
+        // A millisecond short of it they wait.
+        R.Tick(CaptionEveryMs - 1);
+        CHECK(R.View.Caption == Elapsed(55 + CaptionEveryMs));
+    }
+}
+
+TEST_CASE("The lap count goes past 32 bits, written in full")
+{
+    TRig R;
+    R.Click(TButton::Start);
+    R.Stopwatch.LapCount = INT32_MAX - 1;
+    R.Tick(55);
+    R.Click(TButton::Lap);
+    CHECK(R.View.Log.back() == "2147483647. 000:00:00.06  21:11:07");
+    R.Click(TButton::Lap);
+    CHECK(R.Stopwatch.LapCount == int64_t(INT32_MAX) + 1);
+    CHECK(R.View.Log.back() == "2147483648. 000:00:00.06  21:11:07");
+    R.Click(TButton::Lap);
+    CHECK(R.View.Log.back() == "2147483649. 000:00:00.06  21:11:07");
+}
+
 TEST_CASE("More than a day: whole days stay in the hours")
 {
     TRig R;

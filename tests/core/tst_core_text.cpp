@@ -64,7 +64,7 @@ TEST_CASE("IntToStrZero and IntToStrPad write the number in full, padded on the 
 {
     struct TRow {
         const char *Name;
-        int32_t Value;
+        int64_t Value;
         int32_t Width;
         char PadChar;
         std::string Expected;
@@ -92,10 +92,14 @@ TEST_CASE("IntToStrZero and IntToStrPad write the number in full, padded on the 
         {"negative width", 9, -1, ' ', "9"},
         {"width 256", 9, 256, ' ', "9"},
         {"INT32_MIN exact width", Int32Min, 11, ' ', "-2147483648"},
+        // Lap counts go past 32 bits.
+        {"past INT32_MAX", int64_t(Int32Max) + 1, 4, ' ', "2147483648"},
+        {"INT64_MAX", INT64_MAX, 4, ' ', "9223372036854775807"},
+        {"INT64_MIN", INT64_MIN, 4, ' ', "-9223372036854775808"},
     };
     for (const TRow &Row : ZeroRows) {
         INFO("IntToStrZero ", std::string(Row.Name));
-        CHECK(IntToStrZero(Row.Value, Row.Width) == Row.Expected);
+        CHECK(IntToStrZero(static_cast<int32_t>(Row.Value), Row.Width) == Row.Expected);
     }
     for (const TRow &Row : PadRows) {
         INFO("IntToStrPad ", std::string(Row.Name));

@@ -1,5 +1,7 @@
 // Keys typed into the real window, and the log they leave, read back through the clipboard.
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,9 +83,59 @@ class TestE2eKeys : public TE2eTest
     Q_OBJECT
 
 public:
-    TestE2eKeys() : TE2eTest({QStringLiteral("xclip")}) {}
+    TestE2eKeys()
+        : TE2eTest({QStringLiteral("xclip"), QStringLiteral("setxkbmap"), QStringLiteral("xmodmap"),
+                    QStringLiteral("import"), QStringLiteral("tesseract")})
+    {
+    }
 
 private:
+    // The keys as a keyboard of the layout sends them: a key symbol on a key's first level goes
+    // by that key's code, since xdotool would pick any key that has it, on any level, and send
+    // the modifier for that level too (AltGr, a key press of its own). Anything else (a
+    // combination such as "shift+F10") goes as it is.
+    QStringList KeyCodes(const QStringList &Keys) const
+    {
+        QHash<QString, QString> First;
+        const QRegularExpression Line(QStringLiteral("^keycode\\s+(\\d+) = (\\S+)"),
+                                      QRegularExpression::MultilineOption);
+        const QString Map = X->Run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}).Text();
+        for (auto It = Line.globalMatch(Map); It.hasNext();) {
+            const QRegularExpressionMatch M = It.next();
+            if (!First.contains(M.captured(2)))
+                First.insert(M.captured(2), M.captured(1));
+        }
+        QStringList Codes;
+        for (const QString &Key : Keys)
+            Codes << First.value(Key, Key);
+        return Codes;
+    }
+
+    bool Type(const QStringList &Keys) const
+    {
+        for (const QString &Key : KeyCodes(Keys))
+            if (!X->Key(Key))
+                return false;
+        return true;
+    }
+
+    // Clicks into the log, the right part of the window below the big time display.
+    bool ClickLog(int Button = 1) const
+    {
+        const QRect Client = X->Geometry(Sw.Window);
+        if (!Client.isValid())
+            return false;
+        if (Button == 1)
+            return X->Click(Sw.Window, Client.width() * 2 / 3, Client.height() * 3 / 5);
+        return X->Run(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
+                       QString::number(Client.width() * 2 / 3),
+                       QString::number(Client.height() * 3 / 5)})
+                   .Ok &&
+               X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(Button)})
+                   .Ok;
+    }
+
     QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
     bool Running() const { return ElapsedSeconds(IconName()) >= 0; }
 
@@ -113,6 +165,14 @@ private:
     }
 
 private slots:
+    // The layout back as the session began, whatever a test set and however it ended.
+    void cleanup()
+    {
+        (void)X->Run(QStringLiteral("setxkbmap"),
+                     {QStringLiteral("-option"), QString(), QStringLiteral("us")});
+        TE2eTest::cleanup();
+    }
+
     // While running every key but Esc takes a lap and goes no further: with "Стоп" focused, a
     // key that reached it would end the run there and leave no lap.
     void keyTakesLap_data()
@@ -142,6 +202,162 @@ private slots:
         QVERIFY2(ParseLog(CopyLog(), Log, Why), qPrintable(Why));
         QCOMPARE(Log.Laps.size(), 1);
         QCOMPARE(Sw.Process->state(), QProcess::Running);
+    }
+
+    void inputMethodKeysTakeLaps_data()
+    {
+        QTest::addColumn<QString>("Layout");
+        QTest::addColumn<QString>("Options");
+        QTest::addColumn<QStringList>("Keys");
+        QTest::addColumn<int>("Laps");
+        // What the same keys write into the idle log; empty when they are not typed there.
+        QTest::addColumn<QString>("Idle");
+        const QString Space = QStringLiteral("space");
+        QTest::newRow("dead keys of the German layout")
+            << "de"
+            << "" << QStringList{Space, "dead_circumflex", Space, Space, "dead_acute", Space, Space}
+            << 7 << QStringLiteral(" ^ ' ");
+        QTest::newRow("Compose on Right Alt")
+            << "us"
+            << "compose:ralt" << QStringList{"Multi_key", "e", "apostrophe", Space} << 4
+            << QStringLiteral("\u00e9 ");
+        // The menu it would open first would take the keys after it, and the first Esc.
+        QTest::newRow("Menu key") << "us"
+                                  << "" << QStringList{"Menu", Space} << 2 << "";
+        QTest::newRow("Shift+F10, a press of Shift and one of F10")
+            << "us"
+            << "" << QStringList{"shift+F10", Space} << 3 << "";
+    }
+
+    // With the log focused during a run, every press takes a lap, those an input method would
+    // take for itself too, and no text reaches the read-only log; idle, the input method writes
+    // there as anywhere.
+    void inputMethodKeysTakeLaps()
+    {
+        QFETCH(QString, Layout);
+        QFETCH(QString, Options);
+        QFETCH(QStringList, Keys);
+        QFETCH(int, Laps);
+        QFETCH(QString, Idle);
+        QStringList Args{QStringLiteral("-option"), QString(), Layout};
+        if (!Options.isEmpty())
+            Args << QStringLiteral("-option") << Options;
+        const TRun Set = X->Run(QStringLiteral("setxkbmap"), Args);
+        QVERIFY2(Set.Ok, qPrintable(Set.Why));
+        // The window learns of the new layout from the server; a key it reads is the proof.
+        QVERIFY(ClickLog());
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(), 5000);
+        QVERIFY(Type(Keys));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QTRY_COMPARE_WITH_TIMEOUT(IconName(), IdleTitle(), 5000);
+
+        const QString Text = CopyLog();
+        TLog Log;
+        QString Why;
+        QVERIFY2(ParseLog(Text, Log, Why), qPrintable(Why));
+        QCOMPARE(Log.Laps.size(), Laps);
+        for (const QChar C : QStringLiteral("^'\u00b4`\u00e9"))
+            QVERIFY2(!Text.contains(C),
+                     qPrintable(QStringLiteral("%1 in the log:\n").arg(C) + Text));
+
+        if (!Idle.isEmpty()) {
+            QVERIFY(ClickLog());
+            QVERIFY(X->Key(QStringLiteral("ctrl+End")));
+            QVERIFY(Type(Keys));
+            QVERIFY(X->Key(QStringLiteral("ctrl+a")));
+            QVERIFY(X->Key(QStringLiteral("ctrl+c")));
+            QString Typed;
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                (Typed = X->Run(QStringLiteral("xclip"),
+                                {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                 QStringLiteral("clipboard")})
+                             .Text())
+                    .endsWith((Separator() + Idle).trimmed()),
+                qPrintable(Typed.right(80)), 10000);
+        }
+    }
+
+    // Undo after a run takes back what the user typed, and nothing of the stopwatch's lines.
+    // (A copy of the log first hid the fault: the log is read only after the undoing.)
+    void undoTakesBackOnlyTheUsers()
+    {
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QTRY_VERIFY_WITH_TIMEOUT(Running(), 5000);
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QTRY_COMPARE_WITH_TIMEOUT(IconName(), IdleTitle(), 5000);
+
+        QVERIFY(ClickLog());
+        QVERIFY(X->Key(QStringLiteral("ctrl+End")));
+        for (const char *Key : {"Return", "w", "o", "r", "d"})
+            QVERIFY(X->Key(QString::fromLatin1(Key)));
+        // More than the user's steps.
+        for (int I = 0; I < 8; ++I)
+            QVERIFY(X->Key(QStringLiteral("ctrl+z")));
+
+        const QString Text = CopyLog();
+        TLog Log;
+        QString Why;
+        QVERIFY2(ParseLog(Text, Log, Why), qPrintable(Why));
+        QCOMPARE(Log.Laps.size(), 1);
+        QVERIFY2(!Text.contains(QStringLiteral("wor")), qPrintable(Text));
+        QVERIFY2(Text.endsWith(Separator()) || Text.endsWith(Separator() + QLatin1Char('\n')),
+                 qPrintable(Text));
+    }
+
+    // The log's menu, in the toolkit's words, is Russian whatever the locale: read off the
+    // screen. The words alone are compared, as the recogniser reads them, ё as е.
+    void contextMenuInRussian()
+    {
+        QVERIFY(ClickLog(3));
+        QString Menu;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList Found =
+                    X->Run(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--pid"), QString::number(Sw.Process->processId()),
+                            QStringLiteral("--classname"), QStringLiteral(".")})
+                        .Text()
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString &W : Found)
+                    if (W != Sw.Window && X->Geometry(W).isValid())
+                        Menu = W;
+                return !Menu.isEmpty();
+            }(),
+            5000);
+        // Read once it is drawn: a first look may find it still empty. Each look takes seconds
+        // on a busy machine, so they are few.
+        QString Why, Read;
+        QDeadlineTimer Enough(20000);
+        do {
+            Read = X->ReadScreen(X->Geometry(Menu),
+                                 {QStringLiteral("-l"), QStringLiteral("rus+eng")}, Why);
+            Read.replace(QStringLiteral("ё"), QStringLiteral("е"));
+        } while (Read.count(QLatin1Char('\n')) < 7 && !Enough.hasExpired());
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        for (const char *Word : {"Отменить", "Повторить", "Вырезать", "Копировать", "Вставить",
+                                 "Удалить", "Выделить все"})
+            QVERIFY2(Read.contains(QString::fromUtf8(Word)),
+                     qPrintable(QString::fromUtf8(Word) + QStringLiteral(" not in: ") + Read));
+        for (const char *Word : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select"})
+            QVERIFY2(!Read.contains(QString::fromLatin1(Word), Qt::CaseInsensitive),
+                     qPrintable(QString::fromLatin1(Word) + QStringLiteral(" in: ") + Read));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+    }
+
+    // A window destroyed by another client ends the program, as a close does, and its lock
+    // with it: the next start succeeds.
+    void destroyedWindowEndsTheProgram()
+    {
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), Sw.Window}).Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(Sw.Process->state(), QProcess::NotRunning, 20000);
+        QCOMPARE(Sw.Process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Sw.Process->exitCode(), 0);
+        X->End(Sw.Process);
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, QStringLiteral(STOPWATCH_EXE), Sw, Why), qPrintable(Why));
     }
 
     // Idle, Enter answers as a dialog's default button: alone, and only while "Старт" is shown.

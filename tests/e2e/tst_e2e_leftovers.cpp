@@ -7,6 +7,7 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 #include "E2eTest.h"
 #include "RunningCopy.h"
@@ -100,6 +101,50 @@ private slots:
             Written << It.next();
         QVERIFY2(Written.isEmpty(),
                  qPrintable(QStringLiteral("written: ") + Written.join(QStringLiteral(", "))));
+    }
+
+    void noRuntimeDirOfTheUsers_data()
+    {
+        QTest::addColumn<bool>("Set");
+        QTest::newRow("unset, as from runuser or cron") << false;
+        // The session's runtime directory is root's own, closed to everybody else.
+        QTest::newRow("another user's, passed on by su") << true;
+    }
+
+    // A user without a runtime directory of their own and without a usable home (nobody's is
+    // /nonexistent): the start is refused with the program's own words alone, and Qt neither
+    // makes $TMPDIR/runtime-<user> nor warns in English.
+    void noRuntimeDirOfTheUsers()
+    {
+        QFETCH(bool, Set);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to start the program as another user");
+        const QString Missing = MissingTools({QStringLiteral("runuser")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        QTemporaryDir Tmp;
+        QVERIFY(Tmp.isValid());
+        // Open to all, as /tmp is, so that nothing but the program decides what is made there.
+        QVERIFY(QFile::setPermissions(Tmp.path(), QFileDevice::Permissions(0x7777)));
+        QProcessEnvironment Env = X->Environment();
+        Env.insert(QStringLiteral("TMPDIR"), Tmp.path());
+        if (!Set)
+            Env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        QProcess *Program = X->Launch(
+            QStringLiteral("runuser"),
+            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), Exe}, Env);
+        QVERIFY2(Program, qPrintable(X->Why()));
+        // The refusal is said once Qt has looked for its runtime directory.
+        QByteArray Said;
+        QTRY_VERIFY_WITH_TIMEOUT((Said += Program->readAllStandardError()).contains('\n'), 15000);
+        X->End(Program);
+        const QString Text = QString::fromUtf8(Said).trimmed();
+        QVERIFY2(Text.startsWith(QStringLiteral("Ошибка выделения памяти: ")), qPrintable(Text));
+        QVERIFY2(!Text.contains(QLatin1Char('\n')), qPrintable(Text));
+        QVERIFY2(!Text.contains(QStringLiteral("QStandardPaths")), qPrintable(Text));
+        const QStringList Made =
+            QDir(Tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(Made.isEmpty(), qPrintable(Made.join(QStringLiteral(", "))));
     }
 };
 

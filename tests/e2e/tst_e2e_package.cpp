@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(Field(QStringLiteral("Package")), Package);
         const QStringList Depends = Field(QStringLiteral("Depends")).split(QStringLiteral(", "));
         // Libraries as dpkg-shlibdeps found them, and the fonts the window's faces map to.
-        for (const char *Needed : {"fonts-liberation", "libqt6widgets6", "libqt6gui6", "libc6"})
+        for (const char *Needed :
+             {"fonts-liberation", "qt6-translations-l10n", "libqt6widgets6", "libqt6gui6", "libc6"})
             QVERIFY2(
                 std::any_of(Depends.begin(), Depends.end(),
                             [&](const QString &D) {

@@ -364,8 +364,7 @@ void TestGuard::namingAndMessage_data()
         "<font color=red size=7>RED.lock");
     Row("one byte", "a", "a.lock");
     Row("200 bytes", QByteArray(200, 'n'), QByteArray(200, 'n') + ".lock");
-    Row("250 bytes, the longest that fits whole", QByteArray(250, 'n'),
-        QByteArray(250, 'n') + ".lock");
+    Row("233 bytes, the longest kept whole", QByteArray(233, 'n'), QByteArray(233, 'n') + ".lock");
     Row("not UTF-8", "sw\xff", "sw\xff.lock", QStringLiteral("sw\uFFFD"));
     Row("cp1251 from a Windows zip", "\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0.exe",
         "\xd1\xe5\xea\xf3\xed\xe4\xee\xec\xe5\xf0.lock", QString(10, QChar(0xFFFD)) + ".exe");

@@ -1,12 +1,21 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <memory>
 
 #include "qt/Log.h"
 #include "qt/TForm1.h"
+#include "qt/Translation.h"
 
 // The log's wrapping: long pastes of every shape arrive whole and wrap at the box's width,
 // ordinary text at word boundaries.
@@ -23,6 +32,11 @@ private slots:
     void paste();
     void wordsWrapAgainAfterClearing();
     void typedStretchSwitches();
+    void runningTakesNoText_data();
+    void runningTakesNoText();
+    void inputMethodOffWhileRunning();
+    void undoTakesBackOnlyTheUsers();
+    void toolkitTextsInRussian();
 
 private:
     TForm1 *F = nullptr;
@@ -185,6 +199,170 @@ void TestLog::typedStretchSwitches()
     QTest::keyClick(Log, Qt::Key_Delete);
     QCOMPARE(Log->toPlainText(), Half + Half);
     QVERIFY(Log->BreaksAnywhere());
+}
+
+void TestLog::runningTakesNoText_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("input method's commit") << QStringLiteral("commit");
+    QTest::newRow("input method's preedit") << QStringLiteral("preedit");
+    QTest::newRow("drop") << QStringLiteral("drop");
+    QTest::newRow("paste") << QStringLiteral("paste");
+    QTest::newRow("assistive insert") << QStringLiteral("insert");
+    QTest::newRow("assistive delete") << QStringLiteral("delete");
+    QTest::newRow("assistive replace") << QStringLiteral("replace");
+}
+
+// Every way text reaches the log but the keys (which the window takes first) writes while idle
+// and changes nothing during a run.
+void TestLog::runningTakesNoText()
+{
+    QFETCH(QString, source);
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    QVERIFY(Log);
+    Log->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return Log->hasFocus(); }));
+    QMimeData Mime;
+    Mime.setText(QStringLiteral("ж"));
+    // The text as shown, an input method's unfinished text included.
+    const auto Shown = [&] {
+        return Log->toPlainText() + QLatin1Char('|') +
+               Log->textCursor().block().layout()->preeditAreaText();
+    };
+    const auto Try = [&] {
+        if (source == QLatin1String("commit") || source == QLatin1String("preedit")) {
+            QInputMethodEvent Event(
+                source == QLatin1String("preedit") ? QStringLiteral("ж") : QString(), {});
+            if (source == QLatin1String("commit"))
+                Event.setCommitString(QStringLiteral("ж"));
+            QCoreApplication::sendEvent(Log, &Event);
+        } else if (source == QLatin1String("drop")) {
+            // As a drag from another program arrives: it enters, moves, and is dropped.
+            QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(Log->viewport(), &Enter);
+            QDragMoveEvent Move(QPoint(6, 6), Qt::CopyAction, &Mime, Qt::LeftButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(Log->viewport(), &Move);
+            QDropEvent Drop(QPointF(6, 6), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Log->viewport(), &Drop);
+        } else if (source == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("ж"));
+            Log->paste();
+        } else {
+            QAccessibleInterface *Accessible = QAccessible::queryAccessibleInterface(Log);
+            QVERIFY(Accessible);
+            // Read, whether or not it may be edited.
+            QAccessibleTextInterface *Text = Accessible->textInterface();
+            QVERIFY(Text);
+            QCOMPARE(Text->text(0, Text->characterCount()), Log->toPlainText());
+            QCOMPARE(Accessible->state().readOnly, Log->isReadOnly());
+            // An assistive tool's edit fails where no editable text is offered.
+            QAccessibleEditableTextInterface *Edit = Accessible->editableTextInterface();
+            QCOMPARE(Edit == nullptr, Log->isReadOnly());
+            if (!Edit)
+                return;
+            if (source == QLatin1String("insert"))
+                Edit->insertText(3, QStringLiteral("ж"));
+            else if (source == QLatin1String("delete"))
+                Edit->deleteText(0, 3);
+            else
+                Edit->replaceText(0, 3, QStringLiteral("ж"));
+        }
+    };
+
+    const QString Idle = Shown();
+    Try();
+    QVERIFY2(Shown() != Idle, "idle, the log took nothing either");
+
+    F->BitBtn1->click();
+    QVERIFY(Log->isReadOnly());
+    Log->setFocus();
+    const QString Running = Shown();
+    Try();
+    QCOMPARE(Shown(), Running);
+    F->BitBtn2->click();
+}
+
+// During a run no input method takes the log's keys for itself: they reach the window, which
+// takes a lap for each.
+void TestLog::inputMethodOffWhileRunning()
+{
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    const auto Enabled = [&] {
+        QInputMethodQueryEvent Query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(Log, &Query);
+        return Query.value(Qt::ImEnabled).toBool();
+    };
+    QVERIFY(Enabled());
+    F->BitBtn1->click();
+    QVERIFY(!Enabled());
+    QVERIFY(!Log->testAttribute(Qt::WA_InputMethodEnabled));
+    F->BitBtn2->click();
+    QVERIFY(Enabled());
+    QVERIFY(Log->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// Undo takes back what the user typed since the stopwatch last wrote, never its lines, nor
+// steps of text that its Start cleared.
+void TestLog::undoTakesBackOnlyTheUsers()
+{
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    Log->setFocus();
+    Log->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Log, QStringLiteral("before"));
+    QVERIFY(Log->document()->isUndoAvailable());
+    F->BitBtn1->click();
+    F->BitBtn3->click();
+    F->BitBtn2->click();
+    const QString Run = Log->toPlainText();
+    QVERIFY(!Log->document()->isUndoAvailable());
+    Log->undo();
+    QCOMPARE(Log->toPlainText(), Run);
+
+    Log->moveCursor(QTextCursor::End);
+    QTest::keyClick(Log, Qt::Key_Return);
+    QTest::keyClicks(Log, QStringLiteral("word"));
+    QCOMPARE(Log->toPlainText(), Run + QStringLiteral("\nword"));
+    for (int I = 0; I < 10; ++I)
+        QTest::keyClick(Log, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Log->toPlainText(), Run);
+    // Redo gives the user's word back.
+    Log->redo();
+    Log->redo();
+    QCOMPARE(Log->toPlainText(), Run + QStringLiteral("\nword"));
+
+    // Stop while idle writes its lines after the word; they stay.
+    F->BitBtn2->click();
+    const QString Stopped = Log->toPlainText();
+    Log->undo();
+    QCOMPARE(Log->toPlainText(), Stopped);
+}
+
+// The toolkit's own texts in Russian, whatever the locale: the log's menu, idle and during a
+// run, and the message box's button.
+void TestLog::toolkitTextsInRussian()
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                       QStringLiteral("/qtbase_ru.qm")))
+        QSKIP("Qt's Russian translation is missing: Debian package qt6-translations-l10n");
+    TranslateToolkit(*QCoreApplication::instance());
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    const auto MenuTexts = [&] {
+        const std::unique_ptr<QMenu> Menu(Log->createStandardContextMenu());
+        QStringList Texts;
+        for (QAction *Action : Menu->actions())
+            if (!Action->isSeparator())
+                Texts << Action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        return Texts;
+    };
+    QCOMPARE(MenuTexts(), QStringList({"Отменить", "Повторить", "Вырезать", "Копировать",
+                                       "Вставить", "Удалить", "Выделить всё"}));
+    F->BitBtn1->click();
+    QCOMPARE(MenuTexts(), QStringList({"Копировать", "Выделить всё"}));
+    F->BitBtn2->click();
+    QMessageBox Box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok);
+    QCOMPARE(Box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')), QStringLiteral("ОК"));
 }
 
 QTEST_MAIN(TestLog)

@@ -575,6 +575,11 @@ void TestStopwatchWindow::regionalTexts_data()
     QTest::newRow("en") << "en_US.UTF-8"
                         << "12/18/2026 09:11:07 PM"
                         << "09:11:07 PM";
+    // The time format begins with the zone, which the time of a reading does not carry: no
+    // blank is left of it.
+    QTest::newRow("ar_EG") << "ar_EG.UTF-8"
+                           << "18 ديس, 2026 09:11:07 م"
+                           << "09:11:07 م";
     // No regional settings at all, as in a bare session.
     QTest::newRow("C") << "C"
                        << "12/18/26 21:11:07"

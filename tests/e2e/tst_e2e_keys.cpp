@@ -273,7 +273,7 @@ private slots:
                                 {QStringLiteral("-o"), QStringLiteral("-selection"),
                                  QStringLiteral("clipboard")})
                              .Text())
-                    .endsWith((Separator() + Idle).trimmed()),
+                    .endsWith((TLogLines::Separator() + Idle).trimmed()),
                 qPrintable(Typed.right(80)), 10000);
         }
     }
@@ -302,7 +302,8 @@ private slots:
         QVERIFY2(ParseLog(Text, Log, Why), qPrintable(Why));
         QCOMPARE(Log.Laps.size(), 1);
         QVERIFY2(!Text.contains(QStringLiteral("wor")), qPrintable(Text));
-        QVERIFY2(Text.endsWith(Separator()) || Text.endsWith(Separator() + QLatin1Char('\n')),
+        QVERIFY2(Text.endsWith(TLogLines::Separator()) ||
+                     Text.endsWith(TLogLines::Separator() + QLatin1Char('\n')),
                  qPrintable(Text));
     }
 

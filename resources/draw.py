@@ -379,9 +379,15 @@ def ico_image(canvas):
             + palette_bytes() + xor + mask)
 
 
+def png_bytes(canvas):
+    rows = [bytes(row) for row in canvas.rows]
+    return png_data(canvas.width, canvas.height, 3, rows, PALETTE)
+
+
 def write_ico(path, canvases):
-    """One icon file holding each canvas as an image of its own size."""
-    images = [ico_image(c) for c in canvases]
+    """One icon file holding each canvas as an image of its own size: a bitmap, or from 256 x 256
+    on a PNG, as Windows from Vista on reads them, a fraction of the bitmap's size."""
+    images = [png_bytes(c) if c.width >= 256 else ico_image(c) for c in canvases]
     offset = 6 + 16 * len(images)
     with open(path, "wb") as f:
         f.write(struct.pack("<HHH", 0, 1, len(images)))
@@ -399,7 +405,7 @@ def png_chunk(kind, data):
             + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
 
-def write_png(path, width, height, colour_type, rows, palette=None):
+def png_data(width, height, colour_type, rows, palette=None):
     """8-bit PNG; each row is a bytes object without its filter byte."""
     raw = b"".join(b"\0" + row for row in rows)
     data = [png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))]
@@ -408,8 +414,12 @@ def write_png(path, width, height, colour_type, rows, palette=None):
     # Fixed compression level and no time stamp, so a rerun writes the same bytes.
     data.append(png_chunk(b"IDAT", zlib.compress(raw, 9)))
     data.append(png_chunk(b"IEND", b""))
+    return b"\x89PNG\r\n\x1a\n" + b"".join(data)
+
+
+def write_png(path, width, height, colour_type, rows, palette=None):
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + b"".join(data))
+        f.write(png_data(width, height, colour_type, rows, palette))
 
 
 def scaled(canvas, factor):

@@ -46,6 +46,8 @@ if [ "$mode" = test ]; then
     packages+=(qt6ct)
     # the format check
     packages+=(clang-format)
+    # Debian's checks of the package: lintian, and hardening-check from devscripts
+    packages+=(lintian devscripts)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both

@@ -35,6 +35,7 @@ Target amd64-unicode
 
 Name "${APP}"
 Caption "${APP} ${VERSION}"
+UninstallCaption "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma

@@ -52,24 +52,16 @@ class TestWin32Package : public QObject
     // Folder is empty.
     bool MakeInstaller(const QString &Out, bool Amd64, const QString &Folder = QString()) const
     {
-        QStringList Args{QStringLiteral("-V2"),
-                         QStringLiteral("-INPUTCHARSET"),
-                         QStringLiteral("UTF8"),
-                         QStringLiteral("-DVERSION=") + Version,
-                         QStringLiteral("-DWIN32_EXE=" STOPWATCH_WIN32_EXE),
-                         QStringLiteral("-DWIN64_EXE=" STOPWATCH_WIN64_EXE),
-                         QStringLiteral("-DLICENSE=" STOPWATCH_SOURCE_DIR "/LICENSE"),
-                         QStringLiteral("-DREADME=" STOPWATCH_SOURCE_DIR "/win32/README.txt"),
-                         QStringLiteral("-DOUTFILE=") + Out};
+        QStringList Defines;
         if (Amd64)
-            Args << QStringLiteral("-DAMD64");
+            Defines << QStringLiteral("AMD64");
         if (!Folder.isEmpty())
-            Args << QStringLiteral("-DFOLDER=") + Folder;
-        Args << QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/installer.nsi");
-        const TRun Make = RunTool(QStringLiteral("makensis"), Args, 120000);
-        if (!Make.Ok)
-            qWarning("%s", qPrintable(Make.Why + QString::fromUtf8(Make.Out)));
-        return Make.Ok;
+            Defines << QStringLiteral("FOLDER=") + Folder;
+        QString Why;
+        const bool Made = ::MakeInstaller(Out, Defines, Why);
+        if (!Made)
+            qWarning("%s", qPrintable(Why));
+        return Made;
     }
 
 private slots:
@@ -130,6 +122,55 @@ private slots:
             QByteArray(reinterpret_cast<const char *>(Info.utf16()), Info.size() * 2)));
         QVERIFY(Bytes.contains("Microsoft.Windows.Common-Controls"));
         QVERIFY(Bytes.contains("PerMonitorV2"));
+        // The copyright line, as the licence has it.
+        QFile License(QStringLiteral(STOPWATCH_SOURCE_DIR "/LICENSE"));
+        QVERIFY(License.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString Copyright;
+        while (!License.atEnd() && !Copyright.startsWith(QStringLiteral("Copyright ")))
+            Copyright = QString::fromUtf8(License.readLine()).trimmed();
+        QVERIFY2(Copyright.contains(QStringLiteral("Участники")), qPrintable(Copyright));
+        QVERIFY2(Bytes.contains(QByteArray(reinterpret_cast<const char *>(Copyright.utf16()),
+                                           Copyright.size() * 2)),
+                 qPrintable(Copyright + QStringLiteral(" is not in the version information")));
+    }
+
+    // The headers as the loader reads them: Windows 7 (6.1) as the oldest system and subsystem,
+    // so that an older Windows refuses the program instead of failing on a missing entry point;
+    // terminal-server aware; no link time, so that a rebuild of the same sources is the same.
+    void headerAsksForWindows7_data()
+    {
+        QTest::addColumn<QString>("Program");
+        QTest::newRow("win64") << QStringLiteral(STOPWATCH_WIN64_EXE);
+        QTest::newRow("win32") << QStringLiteral(STOPWATCH_WIN32_EXE);
+    }
+    void headerAsksForWindows7()
+    {
+        QFETCH(QString, Program);
+        QFile File(Program);
+        QVERIFY2(File.open(QIODevice::ReadOnly), qPrintable(Program));
+        const QByteArray Bytes = File.read(4096);
+        const auto Word = [&](qsizetype At) {
+            return At + 2 <= Bytes.size() ? quint16(quint8(Bytes[At]) | quint8(Bytes[At + 1]) << 8)
+                                          : quint16(0xffff);
+        };
+        const auto Long = [&](qsizetype At) {
+            return quint32(Word(At)) | quint32(Word(At + 2)) << 16;
+        };
+        QVERIFY(Bytes.startsWith("MZ"));
+        const qsizetype Pe = Long(0x3c);
+        QVERIFY(Bytes.mid(Pe, 4) == QByteArray("PE\0\0", 4));
+        QCOMPARE(Long(Pe + 8), 0u); // TimeDateStamp
+        const qsizetype Optional = Pe + 24;
+        QVERIFY(Word(Optional) == 0x10b || Word(Optional) == 0x20b); // PE32 or PE32+
+        QCOMPARE(Word(Optional + 40), quint16(6));                   // MajorOperatingSystemVersion
+        QCOMPARE(Word(Optional + 42), quint16(1));
+        QCOMPARE(Word(Optional + 48), quint16(6)); // MajorSubsystemVersion
+        QCOMPARE(Word(Optional + 50), quint16(1));
+        QCOMPARE(Word(Optional + 68), quint16(2)); // Windows GUI
+        const quint16 Traits = Word(Optional + 70);
+        QVERIFY2(Traits & 0x8000, "not terminal-server aware");             // TERMINAL_SERVER_AWARE
+        QVERIFY2(Traits & 0x0040, "no address space layout randomisation"); // DYNAMIC_BASE
+        QVERIFY2(Traits & 0x0100, "not NX compatible");                     // NX_COMPAT
     }
 
     void zipsHoldTheProgram_data()

@@ -26,10 +26,13 @@ metainfo=$share/metainfo/$id.metainfo.xml
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
-# English in the untranslated slots, Russian beside it.
+# English in the untranslated slots, Russian beside it. Cyrillic letters are two bytes in UTF-8,
+# the first of them 0xD0 or 0xD1: matched as bytes, whatever the locale.
+cyrillic=$(printf '[\320\321]')
 for tag in name summary; do
     grep -q "<$tag xml:lang=\"ru\">" "$metainfo" || fail "the AppStream entry has no Russian $tag"
-    ! grep "<$tag>" "$metainfo" | grep -q '[А-Яа-яЁё]' || fail "the AppStream entry's $tag is not in English"
+    ! grep "<$tag>" "$metainfo" | LC_ALL=C grep -q "$cyrillic" ||
+        fail "the AppStream entry's $tag is not in English"
 done
 grep -q '<release version=.*>' "$metainfo" && sed -n '/<release /,/<\/release>/p' "$metainfo" | grep -q '<description>' ||
     fail "the AppStream entry's release has no description"

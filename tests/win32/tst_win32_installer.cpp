@@ -55,14 +55,22 @@ class TestWin32Installer : public QObject
                QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs/Секундомер.lnk");
     }
 
+    // A program of the prefix run to its end on the session's display: Wine's desktop process,
+    // which the first program of the prefix starts, then has the display for the programs that
+    // show windows later.
+    TRun RunOnDisplay(const QString &Program, const QStringList &Args, int TimeoutMs = 120000)
+    {
+        return X->Run(QStringLiteral("env"), Wine->Command(QStringLiteral("win64"), Program, Args),
+                      TimeoutMs);
+    }
+
     // Runs an installer or uninstaller to its end through start /wait, which returns its exit
     // status also where the loader returns at once.
     TRun RunSetup(const QString &Program, const QStringList &Args)
     {
-        return Wine->Run(QStringLiteral("win64"), QStringLiteral("start"),
-                         QStringList{QStringLiteral("/wait"), QStringLiteral("/unix"), Program} +
-                             Args,
-                         180000, QStringLiteral("ru_RU.UTF-8"));
+        return RunOnDisplay(
+            QStringLiteral("start"),
+            QStringList{QStringLiteral("/wait"), QStringLiteral("/unix"), Program} + Args, 180000);
     }
 
     // The same on the display, for the user to answer.
@@ -75,11 +83,24 @@ class TestWin32Installer : public QObject
         return Run;
     }
 
-    TRun Query(const QString &Value) const
+    TRun Query(const QString &Value)
     {
-        return Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
-                         {QStringLiteral("query"), UninstallKey, QStringLiteral("/v"), Value,
-                          QStringLiteral("/reg:64")});
+        return RunOnDisplay(QStringLiteral("reg"),
+                            {QStringLiteral("query"), UninstallKey, QStringLiteral("/v"), Value,
+                             QStringLiteral("/reg:64")});
+    }
+
+    // The titles of the windows on the screen, for a failure's message.
+    QStringList ShownTitles() const
+    {
+        QStringList Shown;
+        for (const QString &W : X->Run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral(".")})
+                                    .Text()
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            Shown << X->Property(W, QStringLiteral("_NET_WM_NAME"));
+        return Shown;
     }
 
     // The installed program, started as from its shortcut, once its window has come.
@@ -95,19 +116,12 @@ class TestWin32Installer : public QObject
                                       QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
         if (!Out.Window.isEmpty())
             return true;
-        QStringList Shown;
-        for (const QString &W : X->Run(QStringLiteral("xdotool"),
-                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), QStringLiteral(".")})
-                                    .Text()
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            Shown << X->Property(W, QStringLiteral("_NET_WM_NAME"));
         Why = QStringLiteral("%1 showed no window (%2, status %3: %5); the screen shows [%4]")
                   .arg(WindowsPath, Out.Process->state() == QProcess::Running
                                         ? QStringLiteral("running")
                                         : QStringLiteral("ended"))
                   .arg(Out.Process->exitCode())
-                  .arg(Shown.join(QStringLiteral(", ")),
+                  .arg(ShownTitles().join(QStringLiteral(", ")),
                        QString::fromLocal8Bit(Out.Process->readAllStandardError()));
         return false;
     }
@@ -117,6 +131,19 @@ class TestWin32Installer : public QObject
         return QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; },
                                TimeoutMs) &&
                Copy.Process->exitStatus() == QProcess::NormalExit && Copy.Process->exitCode() == 0;
+    }
+
+    // Closes the program with its close button, as a user does: raised first, since the
+    // installer's window, which also stays on top while it asks, may cover it.
+    bool CloseAsUser(TStopwatch &Copy)
+    {
+        for (int Try = 0; Try < 3; ++Try) {
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Copy.Window});
+            if (QTest::qWaitFor([&] { return X->ActiveWindow() == Copy.Window; }, 3000) &&
+                CloseByWindowManager(*X, Copy.Window) && Ended(Copy, 10000))
+                return true;
+        }
+        return false;
     }
 
     // A visible window titled to match Regex, once there is one; empty if none comes in time.
@@ -179,8 +206,10 @@ class TestWin32Installer : public QObject
         QString Why;
         const QString Text = Read(Box, Why);
         QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        // Words the recogniser reads surely in Wine's face; Повтор, the default button, wears
+        // the focus frame and an underlined key, and shows itself by what it does.
         for (const char *Word :
-             {"Программа", "запущена", "Закройте", "продолжить", "Повтор", "Отмена"})
+             {"Программа", "Секундомер", "Закройте", "чтобы продолжить", "Отмена"})
             QVERIFY2(Text.contains(QString::fromUtf8(Word)), qPrintable(Text));
     }
 
@@ -255,9 +284,8 @@ private slots:
                                       Wine->DriveC() + QStringLiteral("/Stopwatch")})
             QVERIFY(QDir(Folder).removeRecursively());
         QFile::remove(Shortcut());
-        Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
-                  {QStringLiteral("delete"), UninstallKey, QStringLiteral("/f"),
-                   QStringLiteral("/reg:64")});
+        RunOnDisplay(QStringLiteral("reg"), {QStringLiteral("delete"), UninstallKey,
+                                             QStringLiteral("/f"), QStringLiteral("/reg:64")});
         QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
     }
 
@@ -393,7 +421,8 @@ private slots:
         QVERIFY(Run);
         // The first page, its default button (Установить, Удалить) with Enter.
         const QString Main = WaitForTitle(QStringLiteral("^") + BoxTitle + QStringLiteral(": "));
-        QVERIFY2(!Main.isEmpty(), "no installer window");
+        QVERIFY2(!Main.isEmpty(), qPrintable(QStringLiteral("no installer window but [%1]")
+                                                 .arg(ShownTitles().join(QStringLiteral(", ")))));
         QString Box;
         QVERIFY(Press(Main, QStringLiteral("Return"), [&] {
             return !(Box = WaitForTitle(QStringLiteral("^") + BoxTitle + QStringLiteral("$"), 1000))
@@ -415,8 +444,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
-            QVERIFY(CloseByWindowManager(*X, Running.Window));
-            QVERIFY(Ended(Running));
+            QVERIFY(CloseAsUser(Running));
             QVERIFY(Press(Again, QStringLiteral("Return"), [&] { return !Visible(Again); }));
         }
         // The last page: Закрыть, with Enter.
@@ -430,8 +458,7 @@ private slots:
             QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
             QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
             QVERIFY(QFileInfo::exists(Shortcut()));
-            QVERIFY(CloseByWindowManager(*X, Running.Window));
-            QVERIFY(Ended(Running));
+            QVERIFY(CloseAsUser(Running));
         } else {
             QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
                      Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));

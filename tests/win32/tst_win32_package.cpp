@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,28 @@ bool IsSystemDll(const QString &Name)
                                     QStringLiteral("msvcrt.dll"),   QStringLiteral("advapi32.dll"),
                                     QStringLiteral("shell32.dll"),  QStringLiteral("ole32.dll")};
     return System.contains(Name.toLower());
+}
+
+// The images of an icon file by their width, as its directory lists them (0 stands for 256).
+QMap<int, QByteArray> IconImages(const QString &Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray Bytes = File.readAll();
+    const auto Word = [&](qsizetype At) {
+        return At + 2 <= Bytes.size() ? int(quint8(Bytes[At]) | quint8(Bytes[At + 1]) << 8) : -1;
+    };
+    const auto Long = [&](qsizetype At) {
+        return qsizetype(Word(At)) | qsizetype(Word(At + 2)) << 16;
+    };
+    QMap<int, QByteArray> Images;
+    for (int I = 0; I < Word(4); ++I) {
+        const qsizetype Entry = 6 + 16 * I;
+        const int Width = Entry < Bytes.size() ? quint8(Bytes[Entry]) : -1;
+        Images.insert(Width == 0 ? 256 : Width, Bytes.mid(Long(Entry + 12), Long(Entry + 8)));
+    }
+    return Images;
 }
 
 } // namespace
@@ -122,6 +145,14 @@ private slots:
             QByteArray(reinterpret_cast<const char *>(Info.utf16()), Info.size() * 2)));
         QVERIFY(Bytes.contains("Microsoft.Windows.Common-Controls"));
         QVERIFY(Bytes.contains("PerMonitorV2"));
+        // The icon with an image for each size Windows shows: the title bar and small icons,
+        // the desktop, Explorer's large and its largest views.
+        const QMap<int, QByteArray> Images =
+            IconImages(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
+        QCOMPARE(Images.keys(), (QList<int>{16, 32, 48, 256}));
+        for (auto It = Images.begin(); It != Images.end(); ++It)
+            QVERIFY2(!It.value().isEmpty() && Bytes.contains(It.value()),
+                     qPrintable(QStringLiteral("no %1 px icon image").arg(It.key())));
         // The copyright line, as the licence has it.
         QFile License(QStringLiteral(STOPWATCH_SOURCE_DIR "/LICENSE"));
         QVERIFY(License.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -209,6 +240,23 @@ private slots:
         QCOMPARE(Text.count("\r\n"), Text.count("\n"));
         QVERIFY(QString::fromUtf8(Text).contains(QStringLiteral("Секундомер")));
         QVERIFY(Text.contains("Windows 7 SP1"));
+    }
+
+    // The shipped installer shows the program's icon and is drawn for the screen's DPI rather
+    // than blurred by Windows' scaling.
+    void installerTakesIconAndDpi()
+    {
+        const QString Setup =
+            QStringLiteral(STOPWATCH_DIST_DIR "/stopwatch-%1-setup.exe").arg(Version);
+        QFile File(Setup);
+        QVERIFY2(File.open(QIODevice::ReadOnly), qPrintable(Setup));
+        const QByteArray Bytes = File.readAll();
+        QVERIFY(Bytes.contains("WindowsSettings\">true</dpiAware>"));
+        const QMap<int, QByteArray> Images =
+            IconImages(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
+        for (const int Size : {16, 32})
+            QVERIFY2(Bytes.contains(Images.value(Size)),
+                     qPrintable(QStringLiteral("no %1 px image of the program's icon").arg(Size)));
     }
 
     // The shipped installer is 32-bit, so that it runs on every Windows; the same script is

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -23,8 +24,6 @@ const QString Version = QStringLiteral(STOPWATCH_VERSION);
 const QString EarlierVersion = QStringLiteral("0.9.0");
 const QString UninstallKey =
     QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Stopwatch");
-// The title of the installer's and the uninstaller's boxes; their main windows add the page's.
-const QString BoxTitle = QStringLiteral("Секундомер ") + QStringLiteral(STOPWATCH_VERSION);
 
 QByteArray Digest(const QString &Path)
 {
@@ -420,13 +419,16 @@ private slots:
         QProcess *Run = LaunchSetup(Uninstall ? Folder + QStringLiteral("/uninstall.exe") : Setup);
         QVERIFY(Run);
         // The first page, its default button (Установить, Удалить) with Enter.
-        const QString Main = WaitForTitle(QStringLiteral("^") + BoxTitle + QStringLiteral(": "));
+        // The boxes' title, the program's name and the version of what runs; the main window adds
+        // its page's. The uninstaller is the earlier release's.
+        const QString BoxTitle = QStringLiteral("^Секундомер ") +
+                                 QRegularExpression::escape(Uninstall ? EarlierVersion : Version);
+        const QString Main = WaitForTitle(BoxTitle + QStringLiteral(": "));
         QVERIFY2(!Main.isEmpty(), qPrintable(QStringLiteral("no installer window but [%1]")
                                                  .arg(ShownTitles().join(QStringLiteral(", ")))));
         QString Box;
         QVERIFY(Press(Main, QStringLiteral("Return"), [&] {
-            return !(Box = WaitForTitle(QStringLiteral("^") + BoxTitle + QStringLiteral("$"), 1000))
-                        .isEmpty();
+            return !(Box = WaitForTitle(BoxTitle + QStringLiteral("$"), 1000)).isEmpty();
         }));
         CheckBox(Box, Running);
         if (QTest::currentTestFailed())
@@ -437,8 +439,7 @@ private slots:
         } else {
             // Повтор, the default button, while the program still runs: asked again.
             QVERIFY(Press(Box, QStringLiteral("Return"), [&] { return !Visible(Box); }));
-            const QString Again =
-                WaitForTitle(QStringLiteral("^") + BoxTitle + QStringLiteral("$"));
+            const QString Again = WaitForTitle(BoxTitle + QStringLiteral("$"));
             QVERIFY2(!Again.isEmpty(), "Повтор while the program runs asked no more");
             CheckBox(Again, Running);
             if (QTest::currentTestFailed())

@@ -306,12 +306,15 @@ private slots:
         if (Update) {
             const TRun Old = Wine.Run(Loader, Earlier, {QStringLiteral("/S")}, 120000, Locale);
             QVERIFY2(Old.Ok, qPrintable(Old.Why));
-            Wine.WaitIdle();
+            Wine.WaitIdle(120000);
             QVERIFY(QFileInfo::exists(OldFolder + QStringLiteral("/stopwatch.exe")));
         }
         const TRun Install = Wine.Run(Loader, Setup, {QStringLiteral("/S")}, 120000, Locale);
         QVERIFY2(Install.Ok, qPrintable(Install.Why));
-        Wine.WaitIdle();
+        // The 32-bit loader returns at once. Every process of the install ends before the
+        // program starts on a display, Wine's desktop process too: one that an install started
+        // without a display would leave the program no window (slow under load).
+        Wine.WaitIdle(120000);
 
         // On 64-bit Windows the 64-bit program, in the 64-bit Program Files, in a folder of
         // ASCII name; the earlier release's folder is gone with all it held.

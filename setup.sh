@@ -50,6 +50,8 @@ if [ "$mode" = test ]; then
     packages+=(clang-format)
     # ... a keyboard layout with dead keys for the real-window key tests
     packages+=(x11-xkb-utils)
+    # Debian's checks of the package: lintian, and hardening-check from devscripts
+    packages+=(lintian devscripts)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both

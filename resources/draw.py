@@ -3,7 +3,8 @@
 
 Run from anywhere: python3 resources/draw.py
 Writes BitBtn1.bmp, BitBtn2.bmp, BitBtn3.bmp and MAINICON.ico next to itself, and the
-application icon for the desktop's hicolor theme in hicolor/<size>x<size>/apps/.
+application icon for the desktop's hicolor theme in hicolor/<size>x<size>/apps/ and, as a
+drawing that scales, in hicolor/scalable/apps/.
 Standard library only, so it works on a bare Debian install.
 """
 
@@ -211,10 +212,16 @@ DIGITS = {
 }
 
 
-def text(canvas, x, y, digits, colour):
+def text(canvas, x, y, digits, colour, scale=1):
+    """Numerals of the 3 x 5 font, each of its pixels a square of `scale`."""
     for ch in digits:
-        canvas.sprite(x, y, DIGITS[ch], {"#": colour})
-        x += 4
+        for dy, row in enumerate(DIGITS[ch]):
+            for dx, bit in enumerate(row):
+                if bit == "#":
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            canvas.set(x + scale * dx + sx, y + scale * dy + sy, colour)
+        x += 4 * scale
 
 
 def draw_icon():
@@ -243,25 +250,92 @@ def draw_icon():
     return g
 
 
-def draw_icon_small():
-    """The same face drawn for 16 x 16: dots for the numerals, one-pixel hands."""
-    size = 16
+def draw_icon_small(size=16):
+    """The same face drawn for small sizes: bars for the quarters, one-pixel hands.
+
+    Laid out for 16 x 16; the hicolor theme's 22 and 24 px icons take the same
+    marks at the same distance from the rim, the hands lengthened with the face.
+    """
     g = Canvas(size, size, WHITE)
     g.line(0, 0, size - 1, 0, GREY)
     g.line(0, size - 1, size - 1, size - 1, GREY)
     g.line(0, 0, 0, size - 1, GREY)
     g.line(size - 1, 0, size - 1, size - 1, GREY)
+    c = size // 2
+    k = size / 16.0
     # The quarters as short black bars, the other hours left out.
-    g.line(7, 2, 8, 2, BLACK)
-    g.line(7, 13, 8, 13, BLACK)
-    g.line(2, 7, 2, 8, BLACK)
-    g.line(13, 7, 13, 8, BLACK)
+    g.line(c - 1, 2, c, 2, BLACK)
+    g.line(c - 1, size - 3, c, size - 3, BLACK)
+    g.line(2, c - 1, 2, c, BLACK)
+    g.line(size - 3, c - 1, size - 3, c, BLACK)
     # Ten past ten, as on the large face: the minute hand longer than the hour hand.
-    g.line(8, 7, 11, 5, BLACK)
-    g.line(7, 7, 5, 6, BLACK)
-    g.set(7, 8, BLACK)
-    g.set(8, 8, BLACK)
+    g.line(c, c - 1, c + round(3 * k), c - 1 - round(2 * k), BLACK)
+    g.line(c - 1, c - 1, c - 1 - round(2 * k), c - 1 - round(1 * k), BLACK)
+    g.set(c - 1, c, BLACK)
+    g.set(c, c, BLACK)
     return g
+
+
+def draw_icon_large():
+    """The face drawn for 48 x 48: numerals of doubled pixels, dots and hands of two."""
+    size = 48
+    g = Canvas(size, size, WHITE)
+    g.line(0, 0, size - 1, 0, GREY)
+    g.line(0, size - 1, size - 1, size - 1, GREY)
+    g.line(0, 0, 0, size - 1, GREY)
+    g.line(size - 1, 0, size - 1, size - 1, GREY)
+    text(g, 17, 3, "12", BLACK, 2)
+    text(g, 39, 19, "3", BLACK, 2)
+    text(g, 21, 35, "6", BLACK, 2)
+    text(g, 3, 19, "9", BLACK, 2)
+    c = size / 2.0
+    for hour in (1, 2, 4, 5, 7, 8, 10, 11):
+        x, y = polar(c, c, 18.0, hour)
+        for d in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            g.set(x + d[0] - 1, y + d[1] - 1, GREY)
+    # The minute hand two pixels wide towards 2, the hour hand three wide towards 10.
+    g.line(24, 23, 36, 17, BLACK)
+    g.line(24, 22, 36, 16, BLACK)
+    g.line(23, 23, 16, 19, BLACK)
+    g.line(23, 24, 16, 20, BLACK)
+    g.line(23, 25, 16, 21, BLACK)
+    g.disc(c, c, 2.5, BLACK)
+    return g
+
+
+def svg_icon():
+    """The face as a drawing that scales: a 32-unit square like the 32 x 32 picture, the
+    numerals in the same pixel font, dots, round hands."""
+    def hexcolour(index):
+        return "#%02x%02x%02x" % PALETTE[index]
+
+    cells = Canvas(32, 32, WHITE)
+    text(cells, 12, 2, "12", BLACK)
+    text(cells, 27, 13, "3", BLACK)
+    text(cells, 14, 25, "6", BLACK)
+    text(cells, 2, 13, "9", BLACK)
+    numerals = "".join("M%d %dh1v1h-1z" % (x, y) for y in range(32) for x in range(32)
+                       if cells.get(x, y) == BLACK)
+    dots = []
+    for hour in (1, 2, 4, 5, 7, 8, 10, 11):
+        angle = math.radians(hour * 30.0)
+        dots.append('<circle cx="%.3f" cy="%.3f" r="0.6"/>'
+                    % (16 + 12.5 * math.sin(angle), 16 - 12.5 * math.cos(angle)))
+    return "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">',
+        '  <rect x="0.5" y="0.5" width="31" height="31" fill="%s" stroke="%s"/>'
+        % (hexcolour(WHITE), hexcolour(GREY)),
+        '  <path fill="%s" d="%s"/>' % (hexcolour(BLACK), numerals),
+        '  <g fill="%s">%s</g>' % (hexcolour(GREY), "".join(dots)),
+        '  <g stroke="%s" stroke-linecap="round" fill="none">' % hexcolour(BLACK),
+        '    <line x1="16" y1="16" x2="24.5" y2="11.5" stroke-width="1"/>',
+        '    <line x1="16" y1="16" x2="10.5" y2="13" stroke-width="2"/>',
+        '  </g>',
+        '  <circle cx="16" cy="16" r="1.5" fill="%s"/>' % hexcolour(BLACK),
+        '</svg>',
+        '',
+    ])
 
 
 # --- file writers --------------------------------------------------------
@@ -305,14 +379,21 @@ def ico_image(canvas):
             + palette_bytes() + xor + mask)
 
 
+def png_bytes(canvas):
+    rows = [bytes(row) for row in canvas.rows]
+    return png_data(canvas.width, canvas.height, 3, rows, PALETTE)
+
+
 def write_ico(path, canvases):
-    """One icon file holding each canvas as an image of its own size."""
-    images = [ico_image(c) for c in canvases]
+    """One icon file holding each canvas as an image of its own size: a bitmap, or from 256 x 256
+    on a PNG, as Windows from Vista on reads them, a fraction of the bitmap's size."""
+    images = [png_bytes(c) if c.width >= 256 else ico_image(c) for c in canvases]
     offset = 6 + 16 * len(images)
     with open(path, "wb") as f:
         f.write(struct.pack("<HHH", 0, 1, len(images)))
         for canvas, image in zip(canvases, images):
-            f.write(struct.pack("<BBBBHHII", canvas.width, canvas.height,
+            # A size of 256 is written as 0.
+            f.write(struct.pack("<BBBBHHII", canvas.width % 256, canvas.height % 256,
                                 len(PALETTE), 0, 1, 4, len(image), offset))
             offset += len(image)
         for image in images:
@@ -324,7 +405,7 @@ def png_chunk(kind, data):
             + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
 
-def write_png(path, width, height, colour_type, rows, palette=None):
+def png_data(width, height, colour_type, rows, palette=None):
     """8-bit PNG; each row is a bytes object without its filter byte."""
     raw = b"".join(b"\0" + row for row in rows)
     data = [png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))]
@@ -333,30 +414,34 @@ def write_png(path, width, height, colour_type, rows, palette=None):
     # Fixed compression level and no time stamp, so a rerun writes the same bytes.
     data.append(png_chunk(b"IDAT", zlib.compress(raw, 9)))
     data.append(png_chunk(b"IEND", b""))
+    return b"\x89PNG\r\n\x1a\n" + b"".join(data)
+
+
+def write_png(path, width, height, colour_type, rows, palette=None):
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + b"".join(data))
+        f.write(png_data(width, height, colour_type, rows, palette))
 
 
-def write_png_scaled(path, canvas, factor):
+def scaled(canvas, factor):
     """Whole-factor nearest-neighbour enlargement: every pixel stays a crisp square."""
-    rows = []
-    for y in range(canvas.height):
-        row = bytes(i for i in canvas.rows[y] for _ in range(factor))
-        rows += [row] * factor
-    write_png(path, canvas.width * factor, canvas.height * factor, 3, rows, PALETTE)
+    out = Canvas(canvas.width * factor, canvas.height * factor, 0)
+    out.rows = [[i for i in row for _ in range(factor)] for row in canvas.rows for _ in range(factor)]
+    return out
+
+
+def write_png_canvas(path, canvas):
+    rows = [bytes(row) for row in canvas.rows]
+    write_png(path, canvas.width, canvas.height, 3, rows, PALETTE)
 
 
 # The icon's name in the theme: the application's desktop file id.
 ICON_NAME = "io.github.sekundomer.stopwatch"
-# No 16 x 16 here: the desktops shrink the 32 x 32 picture themselves (the Windows icon
-# carries a 16 x 16 drawn for that size).
-ICON_FACTORS = (1, 2, 4, 8)
 
 
-def icon_path(here, size):
-    folder = os.path.join(here, "hicolor", "%dx%d" % (size, size), "apps")
+def icon_path(here, size, extension="png"):
+    folder = os.path.join(here, "hicolor", size, "apps")
     os.makedirs(folder, exist_ok=True)
-    return os.path.join(folder, ICON_NAME + ".png")
+    return os.path.join(folder, ICON_NAME + "." + extension)
 
 
 def main():
@@ -365,10 +450,21 @@ def main():
     write_bmp(os.path.join(here, "BitBtn2.bmp"), button_strip(draw_stop()))
     write_bmp(os.path.join(here, "BitBtn3.bmp"), button_strip(draw_lap()))
     icon = draw_icon()
-    # Windows picks the 16 x 16 image for the title bar and the task bar's small icons.
-    write_ico(os.path.join(here, "MAINICON.ico"), [icon, draw_icon_small()])
-    for factor in ICON_FACTORS:
-        write_png_scaled(icon_path(here, icon.width * factor), icon, factor)
+    large = draw_icon_large()
+    # Windows picks the 16 x 16 image for the title bar and the task bar's small icons, the
+    # 48 x 48 one for Explorer's large icons and the 256 x 256 one for its largest views.
+    write_ico(os.path.join(here, "MAINICON.ico"),
+              [icon, draw_icon_small(), large, scaled(icon, 8)])
+    # The theme's sizes: each drawn for its size, or a whole-factor enlargement of a drawing.
+    pictures = {16: draw_icon_small(), 22: draw_icon_small(22), 24: draw_icon_small(24),
+                32: icon, 48: large}
+    for factor in (2, 4, 8, 16):
+        pictures[32 * factor] = scaled(icon, factor)
+    for size, canvas in sorted(pictures.items()):
+        assert canvas.width == size
+        write_png_canvas(icon_path(here, "%dx%d" % (size, size)), canvas)
+    with open(icon_path(here, "scalable", "svg"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(svg_icon())
 
 
 if __name__ == "__main__":

@@ -15,9 +15,9 @@ version=$(sed -n 's/^#define STOPWATCH_VERSION_TEXT "\(.*\)"/\1/p' "$b64/win32/V
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-# Windows line ends, and a byte-order mark so that Notepad of Windows 7 reads UTF-8.
-printf '\357\273\277' >"$stage/README.txt"
-sed 's/$/\r/' "$root/win32/README.txt" >>"$stage/README.txt"
+# The zips' README says to unpack and run, the installed one how to uninstall.
+sh "$root/win32/readme.sh" zip "$stage/README.txt"
+sh "$root/win32/readme.sh" setup "$stage/README-setup.txt"
 sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
 
 for arch in win32 win64; do
@@ -32,6 +32,6 @@ done
 
 makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DWIN32_EXE=$b32/win32/stopwatch.exe" \
     "-DWIN64_EXE=$b64/win32/stopwatch.exe" "-DLICENSE=$stage/LICENSE.txt" \
-    "-DREADME=$stage/README.txt" "-DOUTFILE=$out/stopwatch-$version-setup.exe" \
+    "-DREADME=$stage/README-setup.txt" "-DOUTFILE=$out/stopwatch-$version-setup.exe" \
     "$root/win32/installer.nsi"
 ls -l "$out"/stopwatch-"$version"-*

@@ -1,6 +1,7 @@
 // The Debian package: built from this build tree, installed with apt, run from /usr/bin.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -113,13 +114,82 @@ private slots:
             QStringLiteral("./usr/share/applications/%1.desktop").arg(Id),
             QStringLiteral("./usr/share/metainfo/%1.metainfo.xml").arg(Id),
         };
-        for (int Size : {32, 64, 128, 256})
+        for (int Size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
             Expected
                 << QStringLiteral("./usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(Size).arg(Id);
+        Expected << QStringLiteral("./usr/share/icons/hicolor/scalable/apps/%1.svg").arg(Id)
+                 << QStringLiteral("./usr/share/man/man1/stopwatch.1.gz")
+                 << QStringLiteral("./usr/share/doc/stopwatch/changelog.Debian.gz")
+                 << QStringLiteral("./usr/share/doc/stopwatch/copyright");
         for (const QString &Path : Expected)
             QVERIFY2(Listing.contains(QLatin1Char(' ') + Path + QLatin1Char('\n')) ||
                          Listing.endsWith(QLatin1Char(' ') + Path),
                      qPrintable(Path + QStringLiteral(" is not in the package")));
+    }
+
+    // What Debian's tools read: a maintainer with an address, an English description, and the
+    // Wayland plugin recommended for sessions without an X server.
+    void controlFields()
+    {
+        QVERIFY2(Field(QStringLiteral("Maintainer"))
+                     .contains(QRegularExpression(
+                         QStringLiteral("^[^<>]+ <[^@<> ]+@[^@<> ]+\\.[a-z]+>$"))),
+                 qPrintable(Field(QStringLiteral("Maintainer"))));
+        QCOMPARE(Field(QStringLiteral("Recommends")), QStringLiteral("qt6-wayland"));
+        const QString Description = Field(QStringLiteral("Description"));
+        const QString Synopsis = Description.section(QLatin1Char('\n'), 0, 0);
+        const QString Long = Description.section(QLatin1Char('\n'), 1);
+        QVERIFY2(!Synopsis.isEmpty() && !Long.trimmed().isEmpty(), qPrintable(Description));
+        const QRegularExpression Cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+        QVERIFY2(!Synopsis.contains(Cyrillic) && !Long.contains(Cyrillic), qPrintable(Description));
+        QVERIFY2(!Long.contains(Synopsis), "the long description repeats the synopsis");
+    }
+
+    // lintian finds no error and no warning; what it tells for information is printed.
+    void lintianFindsNothingWrong()
+    {
+        if (const QString Missing = MissingTools({QStringLiteral("lintian")}); !Missing.isEmpty())
+            QSKIP(qPrintable(Missing));
+        const TRun Lint =
+            RunTool(QStringLiteral("lintian"),
+                    {QStringLiteral("--display-info"), QStringLiteral("--pedantic"), Deb}, 300000);
+        const QStringList Lines = QString::fromUtf8(Lint.Out).split(QLatin1Char('\n'));
+        QStringList Bad;
+        for (const QString &Line : Lines) {
+            if (Line.startsWith(QStringLiteral("E: ")) || Line.startsWith(QStringLiteral("W: ")))
+                Bad << Line;
+            else if (!Line.trimmed().isEmpty())
+                qInfo("%s", qPrintable(Line));
+        }
+        QVERIFY2(Bad.isEmpty(), qPrintable(Bad.join(QLatin1Char('\n'))));
+        // It ran to its end: it exits 2 when it cannot check the package at all.
+        QVERIFY2(Lint.ExitCode == 0 || Lint.ExitCode == 1,
+                 qPrintable(Lint.Why + QString::fromUtf8(Lint.Err)));
+    }
+
+    // The packaged program carries Debian's hardening: position-independent, stack protector,
+    // fortified libc calls, read-only relocations bound at start. Debian 12's C library start
+    // files carry no control-flow marks, so no program linked there has them: not asked for.
+    void hardeningCheckPasses()
+    {
+        if (const QString Missing = MissingTools({QStringLiteral("hardening-check")});
+            !Missing.isEmpty())
+            QSKIP(qPrintable(Missing));
+        QTemporaryDir Into;
+        QVERIFY(Into.isValid());
+        const TRun Unpack =
+            RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), Deb, Into.path()});
+        QVERIFY2(Unpack.Ok, qPrintable(Unpack.Why));
+        const TRun Check = RunTool(QStringLiteral("hardening-check"),
+                                   {QStringLiteral("--nocfprotection"),
+                                    Into.filePath(QStringLiteral("usr/bin/stopwatch"))},
+                                   60000);
+        QVERIFY2(Check.Ok,
+                 qPrintable(Check.Why + QLatin1Char('\n') + QString::fromUtf8(Check.Out)));
+        for (const char *Feature : {"Position Independent Executable: yes", "Stack protected: yes",
+                                    "Fortify Source functions: yes", "Read-only relocations: yes",
+                                    "Immediate binding: yes"})
+            QVERIFY2(Check.Text().contains(QLatin1String(Feature)), qPrintable(Check.Text()));
     }
 
     void installedProgramShowsItsWindow()

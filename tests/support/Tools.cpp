@@ -39,6 +39,9 @@ QString PackageOf(const QString &Tool)
         {QStringLiteral("dpkg-deb"), QStringLiteral("dpkg")},
         {QStringLiteral("dpkg-shlibdeps"), QStringLiteral("dpkg-dev")},
         {QStringLiteral("apt-get"), QStringLiteral("apt")},
+        {QStringLiteral("lintian"), QStringLiteral("lintian")},
+        {QStringLiteral("hardening-check"), QStringLiteral("devscripts")},
+        {QStringLiteral("makensis"), QStringLiteral("nsis")},
     };
     return Packages.value(Tool, Tool);
 }

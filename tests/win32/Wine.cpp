@@ -12,6 +12,39 @@ const QString WineServer = QStringLiteral("/usr/lib/wine/wineserver");
 
 } // namespace
 
+bool MakeInstaller(const QString &Out, const QStringList &Defines, QString &Why)
+{
+    // The README as the shipped installer has it, beside the installer.
+    const QString Readme = Out + QStringLiteral(".README.txt");
+    const TRun Made =
+        RunTool(QStringLiteral("sh"), {QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/readme.sh"),
+                                       QStringLiteral("setup"), Readme});
+    if (!Made.Ok) {
+        Why = Made.Why + QString::fromUtf8(Made.Err);
+        return false;
+    }
+    QStringList Given{QStringLiteral("VERSION=" STOPWATCH_VERSION),
+                      QStringLiteral("WIN32_EXE=" STOPWATCH_WIN32_EXE),
+                      QStringLiteral("WIN64_EXE=" STOPWATCH_WIN64_EXE),
+                      QStringLiteral("LICENSE=" STOPWATCH_SOURCE_DIR "/LICENSE"),
+                      QStringLiteral("README=") + Readme,
+                      QStringLiteral("OUTFILE=") + Out};
+    for (const QString &Define : Defines) {
+        const QString Name = Define.section(QLatin1Char('='), 0, 0);
+        Given.removeIf([&](const QString &D) { return D.section(QLatin1Char('='), 0, 0) == Name; });
+        Given << Define;
+    }
+    QStringList Args{QStringLiteral("-V2"), QStringLiteral("-INPUTCHARSET"),
+                     QStringLiteral("UTF8")};
+    for (const QString &Define : std::as_const(Given))
+        Args << QStringLiteral("-D") + Define;
+    Args << QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/installer.nsi");
+    const TRun Make = RunTool(QStringLiteral("makensis"), Args, 120000);
+    if (!Make.Ok)
+        Why = Make.Why + QString::fromUtf8(Make.Out);
+    return Make.Ok;
+}
+
 QList<TArch> Arches()
 {
     return {{QStringLiteral("win64"), QStringLiteral(STOPWATCH_WIN64_EXE)},
@@ -170,6 +203,11 @@ TRun TWine::Run(const QString &Arch, const QString &Program, const QStringList &
 void TWine::WaitIdle(int TimeoutMs) const
 {
     RunTool(WineServer, {QStringLiteral("-w")}, TimeoutMs, Environment());
+}
+
+void TWine::Kill() const
+{
+    RunTool(WineServer, {QStringLiteral("-k")}, 15000, Environment());
 }
 
 TRun TWine::SetValue(const QString &Key, const QString &Name, const QString &Data,

@@ -50,6 +50,8 @@ public:
              int TimeoutMs = 120000, const QString &Locale = QString()) const;
     // Waits until every process of the prefix has ended.
     void WaitIdle(int TimeoutMs = 30000) const;
+    // Ends every process of the prefix.
+    void Kill() const;
     // Sets a string value in the prefix's registry, or deletes it; programs started after the
     // prefix's processes have ended (WaitIdle) see the change. Locale is the one the programs
     // will run in: Wine writes the regional values afresh when the user's locale changes.
@@ -63,6 +65,11 @@ private:
     std::unique_ptr<QTemporaryDir> FDir;
     QString FWhy;
 };
+
+// Builds the installer script into Out with makensis, from the built programs, the licence and
+// the installed README; Defines (NAME=VALUE, as -AMD64 or VERSION=0.9.0) add to those or replace
+// them. False with Why set when makensis fails.
+bool MakeInstaller(const QString &Out, const QStringList &Defines, QString &Why);
 
 // The builds named at configure time, both of them, for a test's _data() table.
 QList<TArch> Arches();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,28 @@ bool IsSystemDll(const QString &Name)
     return System.contains(Name.toLower());
 }
 
+// The images of an icon file by their width, as its directory lists them (0 stands for 256).
+QMap<int, QByteArray> IconImages(const QString &Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray Bytes = File.readAll();
+    const auto Word = [&](qsizetype At) {
+        return At + 2 <= Bytes.size() ? int(quint8(Bytes[At]) | quint8(Bytes[At + 1]) << 8) : -1;
+    };
+    const auto Long = [&](qsizetype At) {
+        return qsizetype(Word(At)) | qsizetype(Word(At + 2)) << 16;
+    };
+    QMap<int, QByteArray> Images;
+    for (int I = 0; I < Word(4); ++I) {
+        const qsizetype Entry = 6 + 16 * I;
+        const int Width = Entry < Bytes.size() ? quint8(Bytes[Entry]) : -1;
+        Images.insert(Width == 0 ? 256 : Width, Bytes.mid(Long(Entry + 12), Long(Entry + 8)));
+    }
+    return Images;
+}
+
 } // namespace
 
 class TestWin32Package : public TE2eTest
@@ -57,24 +80,16 @@ private:
     // Folder is empty.
     bool MakeInstaller(const QString &Out, bool Amd64, const QString &Folder = QString()) const
     {
-        QStringList Args{QStringLiteral("-V2"),
-                         QStringLiteral("-INPUTCHARSET"),
-                         QStringLiteral("UTF8"),
-                         QStringLiteral("-DVERSION=") + Version,
-                         QStringLiteral("-DWIN32_EXE=" STOPWATCH_WIN32_EXE),
-                         QStringLiteral("-DWIN64_EXE=" STOPWATCH_WIN64_EXE),
-                         QStringLiteral("-DLICENSE=" STOPWATCH_SOURCE_DIR "/LICENSE"),
-                         QStringLiteral("-DREADME=" STOPWATCH_SOURCE_DIR "/win32/README.txt"),
-                         QStringLiteral("-DOUTFILE=") + Out};
+        QStringList Defines;
         if (Amd64)
-            Args << QStringLiteral("-DAMD64");
+            Defines << QStringLiteral("AMD64");
         if (!Folder.isEmpty())
-            Args << QStringLiteral("-DFOLDER=") + Folder;
-        Args << QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/installer.nsi");
-        const TRun Make = RunTool(QStringLiteral("makensis"), Args, 120000);
-        if (!Make.Ok)
-            qWarning("%s", qPrintable(Make.Why + QString::fromUtf8(Make.Out)));
-        return Make.Ok;
+            Defines << QStringLiteral("FOLDER=") + Folder;
+        QString Why;
+        const bool Made = ::MakeInstaller(Out, Defines, Why);
+        if (!Made)
+            qWarning("%s", qPrintable(Why));
+        return Made;
     }
 
 private slots:
@@ -143,6 +158,63 @@ private slots:
             QByteArray(reinterpret_cast<const char *>(Info.utf16()), Info.size() * 2)));
         QVERIFY(Bytes.contains("Microsoft.Windows.Common-Controls"));
         QVERIFY(Bytes.contains("PerMonitorV2"));
+        // The icon with an image for each size Windows shows: the title bar and small icons,
+        // the desktop, Explorer's large and its largest views.
+        const QMap<int, QByteArray> Images =
+            IconImages(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
+        QCOMPARE(Images.keys(), (QList<int>{16, 32, 48, 256}));
+        for (auto It = Images.begin(); It != Images.end(); ++It)
+            QVERIFY2(!It.value().isEmpty() && Bytes.contains(It.value()),
+                     qPrintable(QStringLiteral("no %1 px icon image").arg(It.key())));
+        // The copyright line, as the licence has it.
+        QFile License(QStringLiteral(STOPWATCH_SOURCE_DIR "/LICENSE"));
+        QVERIFY(License.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString Copyright;
+        while (!License.atEnd() && !Copyright.startsWith(QStringLiteral("Copyright ")))
+            Copyright = QString::fromUtf8(License.readLine()).trimmed();
+        QVERIFY2(Copyright.contains(QStringLiteral("Участники")), qPrintable(Copyright));
+        QVERIFY2(Bytes.contains(QByteArray(reinterpret_cast<const char *>(Copyright.utf16()),
+                                           Copyright.size() * 2)),
+                 qPrintable(Copyright + QStringLiteral(" is not in the version information")));
+    }
+
+    // The headers as the loader reads them: Windows 7 (6.1) as the oldest system and subsystem,
+    // so that an older Windows refuses the program instead of failing on a missing entry point;
+    // terminal-server aware; no link time, so that a rebuild of the same sources is the same.
+    void headerAsksForWindows7_data()
+    {
+        QTest::addColumn<QString>("Program");
+        QTest::newRow("win64") << QStringLiteral(STOPWATCH_WIN64_EXE);
+        QTest::newRow("win32") << QStringLiteral(STOPWATCH_WIN32_EXE);
+    }
+    void headerAsksForWindows7()
+    {
+        QFETCH(QString, Program);
+        QFile File(Program);
+        QVERIFY2(File.open(QIODevice::ReadOnly), qPrintable(Program));
+        const QByteArray Bytes = File.read(4096);
+        const auto Word = [&](qsizetype At) {
+            return At + 2 <= Bytes.size() ? quint16(quint8(Bytes[At]) | quint8(Bytes[At + 1]) << 8)
+                                          : quint16(0xffff);
+        };
+        const auto Long = [&](qsizetype At) {
+            return quint32(Word(At)) | quint32(Word(At + 2)) << 16;
+        };
+        QVERIFY(Bytes.startsWith("MZ"));
+        const qsizetype Pe = Long(0x3c);
+        QVERIFY(Bytes.mid(Pe, 4) == QByteArray("PE\0\0", 4));
+        QCOMPARE(Long(Pe + 8), 0u); // TimeDateStamp
+        const qsizetype Optional = Pe + 24;
+        QVERIFY(Word(Optional) == 0x10b || Word(Optional) == 0x20b); // PE32 or PE32+
+        QCOMPARE(Word(Optional + 40), quint16(6));                   // MajorOperatingSystemVersion
+        QCOMPARE(Word(Optional + 42), quint16(1));
+        QCOMPARE(Word(Optional + 48), quint16(6)); // MajorSubsystemVersion
+        QCOMPARE(Word(Optional + 50), quint16(1));
+        QCOMPARE(Word(Optional + 68), quint16(2)); // Windows GUI
+        const quint16 Traits = Word(Optional + 70);
+        QVERIFY2(Traits & 0x8000, "not terminal-server aware");             // TERMINAL_SERVER_AWARE
+        QVERIFY2(Traits & 0x0040, "no address space layout randomisation"); // DYNAMIC_BASE
+        QVERIFY2(Traits & 0x0100, "not NX compatible");                     // NX_COMPAT
     }
 
     void zipsHoldTheProgram_data()
@@ -181,6 +253,23 @@ private slots:
         QCOMPARE(Text.count("\r\n"), Text.count("\n"));
         QVERIFY(QString::fromUtf8(Text).contains(QStringLiteral("Секундомер")));
         QVERIFY(Text.contains("Windows 7 SP1"));
+    }
+
+    // The shipped installer shows the program's icon and is drawn for the screen's DPI rather
+    // than blurred by Windows' scaling.
+    void installerTakesIconAndDpi()
+    {
+        const QString Setup =
+            QStringLiteral(STOPWATCH_DIST_DIR "/stopwatch-%1-setup.exe").arg(Version);
+        QFile File(Setup);
+        QVERIFY2(File.open(QIODevice::ReadOnly), qPrintable(Setup));
+        const QByteArray Bytes = File.readAll();
+        QVERIFY(Bytes.contains("WindowsSettings\">true</dpiAware>"));
+        const QMap<int, QByteArray> Images =
+            IconImages(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
+        for (const int Size : {16, 32})
+            QVERIFY2(Bytes.contains(Images.value(Size)),
+                     qPrintable(QStringLiteral("no %1 px image of the program's icon").arg(Size)));
     }
 
     // The shipped installer is 32-bit, so that it runs on every Windows; the same script is
@@ -230,12 +319,15 @@ private slots:
         if (Update) {
             const TRun Old = Wine.Run(Loader, Earlier, {QStringLiteral("/S")}, 120000, Locale);
             QVERIFY2(Old.Ok, qPrintable(Old.Why));
-            Wine.WaitIdle();
+            Wine.WaitIdle(120000);
             QVERIFY(QFileInfo::exists(OldFolder + QStringLiteral("/stopwatch.exe")));
         }
         const TRun Install = Wine.Run(Loader, Setup, {QStringLiteral("/S")}, 120000, Locale);
         QVERIFY2(Install.Ok, qPrintable(Install.Why));
-        Wine.WaitIdle();
+        // The 32-bit loader returns at once. Every process of the install ends before the
+        // program starts on a display, Wine's desktop process too: one that an install started
+        // without a display would leave the program no window (slow under load).
+        Wine.WaitIdle(120000);
 
         // On 64-bit Windows the 64-bit program, in the 64-bit Program Files, in a folder of
         // ASCII name; the earlier release's folder is gone with all it held.

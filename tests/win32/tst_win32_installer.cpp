@@ -1,0 +1,472 @@
+// The installer and the uninstaller while the program runs, under Wine on a real X server: a
+// silent run closes the program as a user would and goes on, or, when the program does not end,
+// changes nothing and fails; an interactive run asks, in a box above the program's window, to
+// close it, and goes on once it is closed, or changes nothing when the user cancels.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+#include "Stopwatch.h"
+#include "Wine.h"
+#include "XSession.h"
+
+namespace
+{
+
+const QString Version = QStringLiteral(STOPWATCH_VERSION);
+const QString EarlierVersion = QStringLiteral("0.9.0");
+const QString UninstallKey =
+    QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Stopwatch");
+
+QByteArray Digest(const QString &Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestWin32Installer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TXSession> X;
+    std::unique_ptr<TWine> Wine;
+    QTemporaryDir Work;
+    QString Setup;   // the installer under test
+    QString Earlier; // an earlier release, 0.9.0, whose program differs from this one
+    QByteArray EarlierProgram;
+    QList<QProcess *> Started;
+
+    QString ProgramFiles() const { return Wine->DriveC() + QStringLiteral("/Program Files"); }
+    QString Shortcut() const
+    {
+        return Wine->DriveC() +
+               QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs/Секундомер.lnk");
+    }
+
+    // A program of the prefix run to its end on the session's display: Wine's desktop process,
+    // which the first program of the prefix starts, then has the display for the programs that
+    // show windows later.
+    TRun RunOnDisplay(const QString &Program, const QStringList &Args, int TimeoutMs = 120000)
+    {
+        return X->Run(QStringLiteral("env"), Wine->Command(QStringLiteral("win64"), Program, Args),
+                      TimeoutMs);
+    }
+
+    // Runs an installer or uninstaller to its end through start /wait, which returns its exit
+    // status also where the loader returns at once.
+    TRun RunSetup(const QString &Program, const QStringList &Args)
+    {
+        return RunOnDisplay(
+            QStringLiteral("start"),
+            QStringList{QStringLiteral("/wait"), QStringLiteral("/unix"), Program} + Args, 180000);
+    }
+
+    // The same on the display, for the user to answer.
+    QProcess *LaunchSetup(const QString &Program)
+    {
+        QProcess *Run = Wine->Launch(*X, QStringLiteral("win64"), QStringLiteral("start"),
+                                     {QStringLiteral("/wait"), QStringLiteral("/unix"), Program});
+        if (Run)
+            Started << Run;
+        return Run;
+    }
+
+    TRun Query(const QString &Value)
+    {
+        return RunOnDisplay(QStringLiteral("reg"),
+                            {QStringLiteral("query"), UninstallKey, QStringLiteral("/v"), Value,
+                             QStringLiteral("/reg:64")});
+    }
+
+    // The titles of the windows on the screen, for a failure's message.
+    QStringList ShownTitles() const
+    {
+        QStringList Shown;
+        for (const QString &W : X->Run(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral(".")})
+                                    .Text()
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            Shown << X->Property(W, QStringLiteral("_NET_WM_NAME"));
+        return Shown;
+    }
+
+    // The installed program, started as from its shortcut, once its window has come.
+    bool StartInstalled(const QString &WindowsPath, TStopwatch &Out, QString &Why)
+    {
+        Out.Process = Wine->Launch(*X, QStringLiteral("win64"), WindowsPath);
+        if (!Out.Process) {
+            Why = X->Why();
+            return false;
+        }
+        Started << Out.Process;
+        Out.Window = X->WaitForWindow(Out.Process->processId(),
+                                      QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
+        if (!Out.Window.isEmpty())
+            return true;
+        Why = QStringLiteral("%1 showed no window (%2, status %3: %5); the screen shows [%4]")
+                  .arg(WindowsPath, Out.Process->state() == QProcess::Running
+                                        ? QStringLiteral("running")
+                                        : QStringLiteral("ended"))
+                  .arg(Out.Process->exitCode())
+                  .arg(ShownTitles().join(QStringLiteral(", ")),
+                       QString::fromLocal8Bit(Out.Process->readAllStandardError()));
+        return false;
+    }
+
+    bool Ended(TStopwatch &Copy, int TimeoutMs = 20000)
+    {
+        return QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; },
+                               TimeoutMs) &&
+               Copy.Process->exitStatus() == QProcess::NormalExit && Copy.Process->exitCode() == 0;
+    }
+
+    // Closes the program with its close button, as a user does: raised first, since the
+    // installer's window, which also stays on top while it asks, may cover it.
+    bool CloseAsUser(TStopwatch &Copy)
+    {
+        for (int Try = 0; Try < 3; ++Try) {
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Copy.Window});
+            if (QTest::qWaitFor([&] { return X->ActiveWindow() == Copy.Window; }, 3000) &&
+                CloseByWindowManager(*X, Copy.Window) && Ended(Copy, 10000))
+                return true;
+        }
+        return false;
+    }
+
+    // A visible window titled to match Regex, once there is one; empty if none comes in time.
+    QString WaitForTitle(const QString &Regex, int TimeoutMs = 60000) const
+    {
+        QString Found;
+        const auto Look = [&] {
+            Found = X->Run(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), Regex})
+                        .Text()
+                        .section(QLatin1Char('\n'), -1);
+            return !Found.isEmpty();
+        };
+        return QTest::qWaitFor(Look, TimeoutMs) ? Found : QString();
+    }
+
+    bool Visible(const QString &Window) const { return X->Geometry(Window).isValid(); }
+
+    // A key to a window as the user gives it: activated first. Wine drops a key that comes while
+    // it is still activating, so the key goes again until Done.
+    bool Press(const QString &Window, const QString &Key, const std::function<bool()> &Done)
+    {
+        for (int Try = 0; Try < 5; ++Try) {
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Window});
+            if (QTest::qWaitFor([&] { return X->ActiveWindow() == Window; }, 3000))
+                X->Key(Key);
+            if (QTest::qWaitFor(Done, 5000))
+                return true;
+        }
+        return false;
+    }
+
+    // The box's text as a user reads it: its picture enlarged three times, through OCR.
+    QString Read(const QString &Window, QString &Why) const
+    {
+        const QString Shot = Work.filePath(QStringLiteral("box-%1.png").arg(Window));
+        const TRun Grab = X->Run(QStringLiteral("import"),
+                                 {QStringLiteral("-window"), Window, QStringLiteral("-resize"),
+                                  QStringLiteral("300%"), Shot});
+        if (!Grab.Ok) {
+            Why = Grab.Why;
+            return QString();
+        }
+        const TRun Ocr =
+            X->Run(QStringLiteral("tesseract"),
+                   {Shot, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus")}, 60000);
+        if (!Ocr.Ok)
+            Why = Ocr.Why;
+        return QString::fromUtf8(Ocr.Out).simplified();
+    }
+
+    // The box that asks to close the program: above the program's window, which stays on top,
+    // and saying so in Russian with Повтор and Отмена.
+    void CheckBox(const QString &Box, const TStopwatch &Program)
+    {
+        QVERIFY2(X->StackedAbove(Box, Program.Window), qPrintable(X->Stacking().join(' ')));
+        QVERIFY(X->Property(Box, QStringLiteral("_NET_WM_STATE"))
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+        QString Why;
+        const QString Text = Read(Box, Why);
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        // Words the recogniser reads surely in Wine's face; Повтор, the default button, wears
+        // the focus frame and an underlined key, and shows itself by what it does.
+        for (const char *Word :
+             {"Программа", "Секундомер", "Закройте", "чтобы продолжить", "Отмена"})
+            QVERIFY2(Text.contains(QString::fromUtf8(Word)), qPrintable(Text));
+    }
+
+    // The program of the earlier release, installed silently, into C:\Stopwatch with Aside.
+    void InstallEarlier(bool Aside = false)
+    {
+        // /D= names a folder without a space, so that the uninstaller's _?= can name it.
+        QStringList Args{QStringLiteral("/S")};
+        if (Aside)
+            Args << QStringLiteral("/D=C:\\Stopwatch");
+        const TRun Old = RunSetup(Earlier, Args);
+        QVERIFY2(Old.Ok, qPrintable(Old.Why));
+        const QString Folder = Aside ? Wine->DriveC() + QStringLiteral("/Stopwatch")
+                                     : ProgramFiles() + QStringLiteral("/Stopwatch");
+        QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
+        QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString Missing = MissingTools(
+            {QStringLiteral("makensis"), QStringLiteral("import"), QStringLiteral("tesseract")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        QVERIFY(Work.isValid());
+        // The shipped installer where 32-bit programs run, else a 64-bit build of its script.
+        const bool Shipped = TWine::CannotRun(QStringLiteral("win32")).isEmpty();
+        QStringList Bits;
+        QString Why;
+        if (Shipped) {
+            Setup = QStringLiteral(STOPWATCH_DIST_DIR "/stopwatch-%1-setup.exe").arg(Version);
+            QVERIFY2(QFileInfo::exists(Setup),
+                     qPrintable(Setup + QStringLiteral(": ./setup.sh windows makes it")));
+        } else {
+            Bits << QStringLiteral("AMD64");
+            Setup = Work.filePath(QStringLiteral("setup64.exe"));
+            QVERIFY2(MakeInstaller(Setup, Bits, Why), qPrintable(Why));
+        }
+        // The earlier release's programs: these with a byte more, which Windows ignores.
+        QStringList Programs;
+        for (const auto &[Name, Built] :
+             {std::pair{QStringLiteral("WIN32_EXE"), QStringLiteral(STOPWATCH_WIN32_EXE)},
+              std::pair{QStringLiteral("WIN64_EXE"), QStringLiteral(STOPWATCH_WIN64_EXE)}}) {
+            const QString Copy = Work.filePath(Name + QStringLiteral(".exe"));
+            QFile In(Built), Out(Copy);
+            QVERIFY(In.open(QIODevice::ReadOnly) && Out.open(QIODevice::WriteOnly));
+            QVERIFY(Out.write(In.readAll() + QByteArray(1, '\0')) > 0);
+            Out.close();
+            Programs << Name + QLatin1Char('=') + Copy;
+        }
+        EarlierProgram = Digest(Work.filePath(QStringLiteral("WIN64_EXE.exe")));
+        Earlier = Work.filePath(QStringLiteral("earlier.exe"));
+        QVERIFY2(MakeInstaller(Earlier,
+                               Bits + Programs +
+                                   QStringList{QStringLiteral("VERSION=") + EarlierVersion},
+                               Why),
+                 qPrintable(Why));
+
+        X = std::make_unique<TXSession>();
+        QVERIFY2(X->Start(), qPrintable(X->Why()));
+        const TRun Langs = X->Run(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
+        QVERIFY2(Langs.Text().split(QLatin1Char('\n')).contains(QStringLiteral("rus")),
+                 "no Russian data for tesseract: Debian package tesseract-ocr-rus");
+        Wine = std::make_unique<TWine>();
+        QVERIFY2(Wine->Make(), qPrintable(Wine->Why()));
+    }
+
+    // Each case from a machine without the program: what an earlier case installed goes.
+    void init()
+    {
+        for (const QString &Folder : {ProgramFiles() + QStringLiteral("/Stopwatch"),
+                                      Wine->DriveC() + QStringLiteral("/Stopwatch")})
+            QVERIFY(QDir(Folder).removeRecursively());
+        QFile::remove(Shortcut());
+        RunOnDisplay(QStringLiteral("reg"), {QStringLiteral("delete"), UninstallKey,
+                                             QStringLiteral("/f"), QStringLiteral("/reg:64")});
+        QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
+    }
+
+    void cleanup()
+    {
+        for (QProcess *Process : std::as_const(Started)) {
+            ::kill(static_cast<pid_t>(Process->processId()), SIGCONT);
+            X->End(Process);
+        }
+        Started.clear();
+        // A failed case may leave an installer's box: its processes go with it.
+        if (QTest::currentTestFailed())
+            Wine->Kill();
+        Wine->WaitIdle();
+    }
+
+    void cleanupTestCase()
+    {
+        X.reset();
+        Wine.reset();
+    }
+
+    // An upgrade while the earlier release runs: the program is closed, replaced, and the
+    // installer succeeds.
+    void silentUpgradeClosesTheProgram()
+    {
+        InstallEarlier();
+        TStopwatch Running;
+        QString Why;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
+                                Running, Why),
+                 qPrintable(Why));
+        const TRun Install = RunSetup(Setup, {QStringLiteral("/S")});
+        QVERIFY2(Install.Ok, qPrintable(Install.Why));
+        // Closed as by its close button: it ended of itself, with status 0.
+        QVERIFY(Ended(Running));
+        const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
+        QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
+                 Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+        QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+        // The installed README tells how to uninstall, not to delete the folder.
+        QFile Readme(Folder + QStringLiteral("/README.txt"));
+        QVERIFY(Readme.open(QIODevice::ReadOnly));
+        const QString Text = QString::fromUtf8(Readme.readAll());
+        QVERIFY2(Text.contains(QStringLiteral("uninstall.exe")) &&
+                     Text.contains(QStringLiteral("«Программы и компоненты»")) &&
+                     !Text.contains(QStringLiteral("удалите папку")) &&
+                     !Text.contains(QStringLiteral("delete its folder")),
+                 qPrintable(Text));
+    }
+
+    // The uninstaller while the program runs: closed, then everything goes.
+    void silentUninstallClosesTheProgram()
+    {
+        const TRun Install = RunSetup(Setup, {QStringLiteral("/S")});
+        QVERIFY2(Install.Ok, qPrintable(Install.Why));
+        TStopwatch Running;
+        QString Why;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
+                                Running, Why),
+                 qPrintable(Why));
+        const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
+        // It returns at once and goes on from a copy of itself.
+        const TRun Remove =
+            RunSetup(Folder + QStringLiteral("/uninstall.exe"), {QStringLiteral("/S")});
+        QVERIFY2(Remove.Ok, qPrintable(Remove.Why));
+        QVERIFY(Ended(Running));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(Folder), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Query(QStringLiteral("DisplayName")).Ok, 30000);
+        QVERIFY(!QFileInfo::exists(Shortcut()));
+    }
+
+    // A program that takes no message (here stopped) does not close: after a few seconds the
+    // silent run gives up with status 2 and leaves everything as it was.
+    void silentRunLeavesAProgramThatDoesNotClose_data()
+    {
+        QTest::addColumn<bool>("Uninstall");
+        QTest::newRow("upgrade") << false;
+        QTest::newRow("uninstall") << true;
+    }
+    void silentRunLeavesAProgramThatDoesNotClose()
+    {
+        QFETCH(bool, Uninstall);
+        InstallEarlier(true);
+        const QString Folder = Wine->DriveC() + QStringLiteral("/Stopwatch");
+        TStopwatch Stuck;
+        QString Why;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Stopwatch\\stopwatch.exe"), Stuck, Why),
+                 qPrintable(Why));
+        QCOMPARE(::kill(static_cast<pid_t>(Stuck.Process->processId()), SIGSTOP), 0);
+        // The uninstaller in its folder, as _?= has it, so that its own status comes back.
+        const TRun Run = Uninstall
+                             ? RunSetup(Folder + QStringLiteral("/uninstall.exe"),
+                                        {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
+                             : RunSetup(Setup, {QStringLiteral("/S")});
+        QCOMPARE(Run.ExitCode, 2);
+        QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
+        QVERIFY(!QFileInfo::exists(ProgramFiles() + QStringLiteral("/Stopwatch")));
+        QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
+        QVERIFY(Query(QStringLiteral("InstallLocation"))
+                    .Text()
+                    .contains(QStringLiteral("C:\\Stopwatch")));
+        QVERIFY(QFileInfo::exists(Shortcut()));
+        for (const char *File : {"LICENSE.txt", "README.txt", "uninstall.exe"})
+            QVERIFY2(QFileInfo::exists(Folder + QLatin1Char('/') + QLatin1String(File)), File);
+        // Going on, it takes the close it was asked for.
+        QCOMPARE(::kill(static_cast<pid_t>(Stuck.Process->processId()), SIGCONT), 0);
+        QVERIFY(Ended(Stuck));
+    }
+
+    // Interactive: the user is asked in a box above the program's window; Повтор while it still
+    // runs asks again; once it is closed, Повтор goes on. Отмена changes nothing.
+    void interactiveRunAsksToClose_data()
+    {
+        QTest::addColumn<bool>("Uninstall");
+        QTest::addColumn<bool>("Cancel");
+        QTest::newRow("upgrade, closed, Повтор") << false << false;
+        QTest::newRow("uninstall, Отмена") << true << true;
+    }
+    void interactiveRunAsksToClose()
+    {
+        QFETCH(bool, Uninstall);
+        QFETCH(bool, Cancel);
+        InstallEarlier();
+        const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
+        TStopwatch Running;
+        QString Why;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
+                                Running, Why),
+                 qPrintable(Why));
+        // The uninstaller's window belongs to its copy; start /wait waits for the installer.
+        QProcess *Run = LaunchSetup(Uninstall ? Folder + QStringLiteral("/uninstall.exe") : Setup);
+        QVERIFY(Run);
+        // The first page, its default button (Установить, Удалить) with Enter.
+        // The boxes' title, the program's name and the version of what runs; the main window adds
+        // its page's. The uninstaller is the earlier release's.
+        const QString BoxTitle = QStringLiteral("^Секундомер ") +
+                                 QRegularExpression::escape(Uninstall ? EarlierVersion : Version);
+        const QString Main = WaitForTitle(BoxTitle + QStringLiteral(": "));
+        QVERIFY2(!Main.isEmpty(), qPrintable(QStringLiteral("no installer window but [%1]")
+                                                 .arg(ShownTitles().join(QStringLiteral(", ")))));
+        QString Box;
+        QVERIFY(Press(Main, QStringLiteral("Return"), [&] {
+            return !(Box = WaitForTitle(BoxTitle + QStringLiteral("$"), 1000)).isEmpty();
+        }));
+        CheckBox(Box, Running);
+        if (QTest::currentTestFailed())
+            return;
+
+        if (Cancel) {
+            QVERIFY(Press(Box, QStringLiteral("Escape"), [&] { return !Visible(Box); }));
+        } else {
+            // Повтор, the default button, while the program still runs: asked again.
+            QVERIFY(Press(Box, QStringLiteral("Return"), [&] { return !Visible(Box); }));
+            const QString Again = WaitForTitle(BoxTitle + QStringLiteral("$"));
+            QVERIFY2(!Again.isEmpty(), "Повтор while the program runs asked no more");
+            CheckBox(Again, Running);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
+            QVERIFY(CloseAsUser(Running));
+            QVERIFY(Press(Again, QStringLiteral("Return"), [&] { return !Visible(Again); }));
+        }
+        // The last page: Закрыть, with Enter.
+        QVERIFY(Press(Main, QStringLiteral("Return"), [&] { return !Visible(Main); }));
+        if (!Uninstall) {
+            QTRY_COMPARE_WITH_TIMEOUT(Run->state(), QProcess::NotRunning, 30000);
+            QCOMPARE(Run->exitCode(), Cancel ? 2 : 0);
+        }
+        if (Cancel) {
+            QCOMPARE(Running.Process->state(), QProcess::Running);
+            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
+            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
+            QVERIFY(QFileInfo::exists(Shortcut()));
+            QVERIFY(CloseAsUser(Running));
+        } else {
+            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
+                     Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWin32Installer)
+#include "tst_win32_installer.moc"

@@ -13,7 +13,8 @@
 #include <memory>
 #include <signal.h>
 
-#include "Stopwatch.h"
+#include "E2eTest.h"
+#include "RunningCopy.h"
 #include "Wine.h"
 #include "XSession.h"
 
@@ -35,11 +36,19 @@ QByteArray Digest(const QString &Path)
 
 } // namespace
 
-class TestWin32Installer : public QObject
+class TestWin32Installer : public TE2eTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TXSession> X;
+public:
+    TestWin32Installer()
+        : TE2eTest(
+              {QStringLiteral("makensis"), QStringLiteral("import"), QStringLiteral("tesseract")},
+              false)
+    {
+    }
+
+private:
     std::unique_ptr<TWine> Wine;
     QTemporaryDir Work;
     QString Setup;   // the installer under test
@@ -103,7 +112,7 @@ class TestWin32Installer : public QObject
     }
 
     // The installed program, started as from its shortcut, once its window has come.
-    bool StartInstalled(const QString &WindowsPath, TStopwatch &Out, QString &Why)
+    bool StartInstalled(const QString &WindowsPath, TRunningCopy &Out, QString &Why)
     {
         Out.Process = Wine->Launch(*X, QStringLiteral("win64"), WindowsPath);
         if (!Out.Process) {
@@ -125,7 +134,7 @@ class TestWin32Installer : public QObject
         return false;
     }
 
-    bool Ended(TStopwatch &Copy, int TimeoutMs = 20000)
+    bool Ended(TRunningCopy &Copy, int TimeoutMs = 20000)
     {
         return QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; },
                                TimeoutMs) &&
@@ -134,7 +143,7 @@ class TestWin32Installer : public QObject
 
     // Closes the program with its close button, as a user does: raised first, since the
     // installer's window, which also stays on top while it asks, may cover it.
-    bool CloseAsUser(TStopwatch &Copy)
+    bool CloseAsUser(TRunningCopy &Copy)
     {
         for (int Try = 0; Try < 3; ++Try) {
             X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Copy.Window});
@@ -197,7 +206,7 @@ class TestWin32Installer : public QObject
 
     // The box that asks to close the program: above the program's window, which stays on top,
     // and saying so in Russian with Повтор and Отмена.
-    void CheckBox(const QString &Box, const TStopwatch &Program)
+    void CheckBox(const QString &Box, const TRunningCopy &Program)
     {
         QVERIFY2(X->StackedAbove(Box, Program.Window), qPrintable(X->Stacking().join(' ')));
         QVERIFY(X->Property(Box, QStringLiteral("_NET_WM_STATE"))
@@ -230,9 +239,13 @@ class TestWin32Installer : public QObject
 private slots:
     void initTestCase()
     {
-        const QString Missing = MissingTools(
-            {QStringLiteral("makensis"), QStringLiteral("import"), QStringLiteral("tesseract")});
-        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        // The earlier release is made of both builds' programs.
+        for (const QString &Arch : {QStringLiteral("win64"), QStringLiteral("win32")})
+            if (const QString Why = NotBuilt(Arch); !Why.isEmpty())
+                QSKIP(qPrintable(Why));
+        TE2eTest::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Work.isValid());
         // The shipped installer where 32-bit programs run, else a 64-bit build of its script.
         const bool Shipped = TWine::CannotRun(QStringLiteral("win32")).isEmpty();
@@ -267,8 +280,6 @@ private slots:
                                Why),
                  qPrintable(Why));
 
-        X = std::make_unique<TXSession>();
-        QVERIFY2(X->Start(), qPrintable(X->Why()));
         const TRun Langs = X->Run(QStringLiteral("tesseract"), {QStringLiteral("--list-langs")});
         QVERIFY2(Langs.Text().split(QLatin1Char('\n')).contains(QStringLiteral("rus")),
                  "no Russian data for tesseract: Debian package tesseract-ocr-rus");
@@ -299,11 +310,12 @@ private slots:
         if (QTest::currentTestFailed())
             Wine->Kill();
         Wine->WaitIdle();
+        TE2eTest::cleanup();
     }
 
     void cleanupTestCase()
     {
-        X.reset();
+        TE2eTest::cleanupTestCase();
         Wine.reset();
     }
 
@@ -312,7 +324,7 @@ private slots:
     void silentUpgradeClosesTheProgram()
     {
         InstallEarlier();
-        TStopwatch Running;
+        TRunningCopy Running;
         QString Why;
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
                                 Running, Why),
@@ -341,7 +353,7 @@ private slots:
     {
         const TRun Install = RunSetup(Setup, {QStringLiteral("/S")});
         QVERIFY2(Install.Ok, qPrintable(Install.Why));
-        TStopwatch Running;
+        TRunningCopy Running;
         QString Why;
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
                                 Running, Why),
@@ -370,7 +382,7 @@ private slots:
         QFETCH(bool, Uninstall);
         InstallEarlier(true);
         const QString Folder = Wine->DriveC() + QStringLiteral("/Stopwatch");
-        TStopwatch Stuck;
+        TRunningCopy Stuck;
         QString Why;
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Stopwatch\\stopwatch.exe"), Stuck, Why),
                  qPrintable(Why));
@@ -410,7 +422,7 @@ private slots:
         QFETCH(bool, Cancel);
         InstallEarlier();
         const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
-        TStopwatch Running;
+        TRunningCopy Running;
         QString Why;
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
                                 Running, Why),

@@ -1,8 +1,10 @@
 #include "TForm1.h"
 
+#include <algorithm>
 #include <iterator>
 #include <windowsx.h>
 
+#include "Accessible.h"
 #include "Colours.h"
 #include "Dpi.h"
 #include "Panel.h"
@@ -131,6 +133,7 @@ bool TForm1::Create()
     // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
     // of the window's topmost state from working.
     CreateHints();
+    DescribeControls();
     ApplyFonts();
 
     // The client area of the design, centred in the work area of the primary screen.
@@ -202,10 +205,12 @@ void TForm1::CreateControls()
     CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                       Panel1, IdCheckBox1);
     Button_SetCheck(CheckBox1, BST_CHECKED);
-    // One line as wide as its text, placed at the strip's right edge (PlaceLabelTime).
+    // One line as wide as its text, placed at the strip's right edge (PlaceLabelTime); it sees
+    // the mouse, for its tooltip.
     FLabelTime = Wide(Texts::LabelTime);
-    LabelTime =
-        Child(WC_STATICW, FLabelTime.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, Panel1, IdLabelTime);
+    FLabelTimeShown = FLabelTime;
+    LabelTime = Child(WC_STATICW, FLabelTime.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
+                      Panel1, IdLabelTime);
 }
 
 void TForm1::CreateHints()
@@ -228,6 +233,25 @@ void TForm1::CreateHints()
         Tool.lpszText = Text.data();
         SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
     }
+    // The status clock's whole text, while the strip shows only its end.
+    TTTOOLINFOW Tool{};
+    Tool.cbSize = sizeof Tool;
+    Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    Tool.hwnd = Panel1;
+    Tool.uId = reinterpret_cast<UINT_PTR>(LabelTime);
+    Tool.lpszText = FLabelTimeHint.data();
+    SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
+}
+
+void TForm1::DescribeControls()
+{
+    // The log is named by its frame's caption; Windows would name it by the display above it.
+    SetAccessibleTexts(Memo1, CaptionName(Wide(Texts::GroupBox2)));
+    const std::pair<HWND, const char *> Buttons[] = {{BitBtn1, Texts::BitBtn1Hint},
+                                                     {BitBtn2, Texts::BitBtn2Hint},
+                                                     {BitBtn3, Texts::BitBtn3Hint}};
+    for (const auto &[Button, Hint] : Buttons)
+        SetAccessibleTexts(Button, {}, Wide(Hint));
 }
 
 void TForm1::MakeResources()
@@ -323,22 +347,65 @@ void TForm1::Layout()
 }
 
 // Right-aligned at the strip's right edge and as wide as its text, whatever the regional format
-// makes of it: a text wider than the strip runs off at the left; the check box lies above it.
+// makes of it, but never under the check box: where the whole text does not fit, its end does,
+// after an ellipsis, and the whole text is the label's tooltip.
 void TForm1::PlaceLabelTime()
 {
     if (!LabelTime)
         return;
+    RECT Strip;
+    GetClientRect(Panel1, &Strip);
+    RECT Box{};
+    GetWindowRect(CheckBox1, &Box);
+    MapWindowPoints(nullptr, Panel1, reinterpret_cast<POINT *>(&Box), 2);
+    const int Right = Strip.right - Scaled(2);
+    const int Room = std::max(0, Right - static_cast<int>(Box.right) - Scaled(4));
+    std::wstring Shown = FLabelTime;
     SIZE Text{};
     if (HDC Dc = GetDC(LabelTime)) {
         HGDIOBJ Old = SelectObject(Dc, FResources.FontUi);
-        GetTextExtentPoint32W(Dc, FLabelTime.c_str(), static_cast<int>(FLabelTime.size()), &Text);
+        const auto Width = [&](const std::wstring &Line) {
+            SIZE Size{};
+            GetTextExtentPoint32W(Dc, Line.c_str(), static_cast<int>(Line.size()), &Size);
+            return Size;
+        };
+        Text = Width(Shown);
+        for (std::size_t Cut = 1; Text.cx > Room && Cut <= FLabelTime.size(); ++Cut) {
+            // Neither half of a surrogate pair alone, nor a blank after the ellipsis.
+            if (IS_LOW_SURROGATE(FLabelTime[Cut]) || FLabelTime[Cut] == L' ')
+                continue;
+            Shown = Cut < FLabelTime.size() ? L"\u2026" + FLabelTime.substr(Cut) : std::wstring();
+            Text = Width(Shown);
+        }
         SelectObject(Dc, Old);
         ReleaseDC(LabelTime, Dc);
     }
-    RECT Strip;
-    GetClientRect(Panel1, &Strip);
-    const int Right = Strip.right - Scaled(2);
+    if (Text.cx > Room) {
+        Shown.clear();
+        Text.cx = 0;
+    }
+    if (Shown != FLabelTimeShown) {
+        FLabelTimeShown = Shown;
+        SetWindowTextW(LabelTime, Shown.c_str());
+        ShowLabelTimeHint(Shown == FLabelTime ? std::wstring() : FLabelTime);
+    } else if (Shown != FLabelTime) {
+        ShowLabelTimeHint(FLabelTime);
+    }
     Place(LabelTime, Right - Text.cx, Scaled(2), Text.cx, Scaled(16));
+}
+
+void TForm1::ShowLabelTimeHint(const std::wstring &Hint)
+{
+    if (!Hints || Hint == FLabelTimeHint)
+        return;
+    FLabelTimeHint = Hint;
+    // An empty text shows no tooltip.
+    TTTOOLINFOW Tool{};
+    Tool.cbSize = sizeof Tool;
+    Tool.hwnd = Panel1;
+    Tool.uId = reinterpret_cast<UINT_PTR>(LabelTime);
+    Tool.lpszText = FLabelTimeHint.data();
+    SendMessageW(Hints, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&Tool));
 }
 
 void TForm1::ShowPage(int Index)
@@ -433,7 +500,10 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
             Stopwatch.Timer1Timer();
         return 0;
     case WM_SIZE:
-        Layout();
+        // Minimised, the controls keep their places: a log squeezed to nothing would wrap its
+        // lines again and come back with another part in view.
+        if (W != SIZE_MINIMIZED)
+            Layout();
         return 0;
     case WM_DPICHANGED: {
         FDpi = HIWORD(W);
@@ -593,7 +663,6 @@ void TForm1::SetLabelTime(const std::string &Text)
     if (Wider == FLabelTime)
         return;
     FLabelTime = std::move(Wider);
-    SetWindowTextW(LabelTime, FLabelTime.c_str());
     PlaceLabelTime();
 }
 

@@ -76,6 +76,8 @@ private:
     LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
     void CreateControls();
     void CreateHints();
+    // What screen readers are told of the controls beyond their texts.
+    void DescribeControls();
     // Fonts and pictures for the window's present resolution.
     void MakeResources();
     void FreeResources();
@@ -85,6 +87,8 @@ private:
     void ApplyFonts();
     void Layout();
     void PlaceLabelTime();
+    // The status clock's tooltip: its whole text, or none.
+    void ShowLabelTimeHint(const std::wstring &Hint);
     void ShowPage(int Index);
     // The control after From in the tab order (before it when Back), among those shown.
     HWND NextTabStop(HWND From, bool Back) const;
@@ -97,6 +101,9 @@ private:
     HBRUSH FBrushDisplay = nullptr;
     HBRUSH FBrushLog = nullptr;
     std::wstring FLabelTime;
+    // What the status clock shows of FLabelTime, and its tooltip.
+    std::wstring FLabelTimeShown;
+    std::wstring FLabelTimeHint;
     std::string FLabelSec;
     std::wstring FCaption;
     std::string FAppTitle;

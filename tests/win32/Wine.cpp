@@ -18,6 +18,12 @@ QList<TArch> Arches()
             {QStringLiteral("win32"), QStringLiteral(STOPWATCH_WIN32_EXE)}};
 }
 
+QString ProbeOf(const QString &Arch)
+{
+    return Arch == QStringLiteral("win32") ? QStringLiteral(STOPWATCH_WIN32_PROBE)
+                                           : QStringLiteral(STOPWATCH_WIN64_PROBE);
+}
+
 void ArchTable()
 {
     QTest::addColumn<QString>("ArchName");

@@ -66,6 +66,8 @@ private:
 
 // The builds named at configure time, both of them, for a test's _data() table.
 QList<TArch> Arches();
+// The tests' probe of the build Arch ("win64" or "win32").
+QString ProbeOf(const QString &Arch);
 
 // A _data() table with a row per build: the columns ArchName and Program.
 void ArchTable();

@@ -148,23 +148,25 @@ private slots:
         const QRect Box = ProbeRect(Arch, QStringLiteral("box"));
         QVERIFY(Box.isValid());
 
-        // At the window's first size: the end of the text, beside the check box.
+        // At the window's first size, once the first tick has shown the date: the clock lies
+        // right of the check box, and shows the end of the text.
         QString Shown;
-        QRect Clock;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          Shown = ProbeText(Arch, QStringLiteral("clock"));
-                         return Shown.startsWith(Ellipsis);
+                         return Shown.contains(QRegularExpression(QStringLiteral("\\d{4}")));
                      },
                      10000),
                  qPrintable(Shown));
-        Clock = ProbeRect(Arch, QStringLiteral("clock"));
+        QRect Clock = ProbeRect(Arch, QStringLiteral("clock"));
         QVERIFY2(Clock.isValid() && Clock.left() > Box.right(),
-                 qPrintable(QStringLiteral("check box %1..%2, clock %3..%4")
+                 qPrintable(QStringLiteral("check box %1..%2, clock %3..%4: %5")
                                 .arg(Box.left())
                                 .arg(Box.right())
                                 .arg(Clock.left())
-                                .arg(Clock.right())));
+                                .arg(Clock.right())
+                                .arg(Shown)));
+        QVERIFY2(Shown.startsWith(Ellipsis), qPrintable(Shown));
         // Hovered, the clock shows its whole text as a tooltip, of which the strip shows the end.
         QVERIFY(X->Run(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QString::number(Clock.center().x()),

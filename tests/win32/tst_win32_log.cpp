@@ -324,6 +324,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (Run = ProbeText(Arch, Log)).split(QStringLiteral("\r\n")).size() == 3, 10000);
         QVERIFY(PasteFromMenu(Copy));
+        QCOMPARE(ProbeText(Arch, Log), Run);
         QVERIFY(Probe(Arch, {QStringLiteral("paste")}).Ok);
         QCOMPARE(ProbeText(Arch, Log), Run);
         // The run goes on: the menu's keys took no laps, and Esc stops it.

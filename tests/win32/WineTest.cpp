@@ -85,8 +85,9 @@ bool TWineTest::StartRun(const TStopwatch &Copy)
 
 bool TWineTest::StopRun(const TStopwatch &Copy)
 {
+    // Esc comes after the keys before it, which Wine's edit control takes at its own pace.
     return X->Key(QStringLiteral("Escape")) &&
-           QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 10000);
+           QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 60000);
 }
 
 TRun TWineTest::Probe(const QString &Arch, const QStringList &Args) const

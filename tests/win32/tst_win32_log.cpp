@@ -129,7 +129,7 @@ private slots:
                         QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("space")},
                        60000)
                     .Ok);
-        QVERIFY(StopRun(Copy));
+        QVERIFY2(StopRun(Copy), qPrintable(Title(Copy)));
         // Separator, start, the laps, stop, separator; the stop's lines come after the laps.
         QTRY_VERIFY_WITH_TIMEOUT(
             ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 4,

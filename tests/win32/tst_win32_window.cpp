@@ -801,8 +801,8 @@ private slots:
         TStopwatch Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
 
-        // The clock, read off the screen: the day, the year and the time at the right end, where
-        // the check box covers the start of the weekday.
+        // The clock, read off the screen: the day, the year and the time at the right end; the
+        // start of the weekday gives way to an ellipsis beside the check box.
         const QRegularExpression Clock(QStringLiteral("\\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"));
         const auto ReadStrip = [&](int Width) {
             const QRect Client = X->Geometry(Copy.Window);

@@ -1,12 +1,12 @@
 #include "TForm1.h"
 
 #include <algorithm>
-#include <iterator>
 #include <windowsx.h>
 
 #include "Accessible.h"
 #include "Colours.h"
 #include "Dpi.h"
+#include "Keys.h"
 #include "Panel.h"
 #include "Utf.h"
 #include "core/Texts.h"
@@ -56,27 +56,6 @@ std::wstring AboutText()
         Text += Wide(Line);
     }
     return Text;
-}
-
-uint32_t ShiftState()
-{
-    uint32_t Shift = 0;
-    if (GetKeyState(VK_SHIFT) < 0)
-        Shift |= 1;
-    if (GetKeyState(VK_MENU) < 0)
-        Shift |= 2;
-    if (GetKeyState(VK_CONTROL) < 0)
-        Shift |= 4;
-    return Shift;
-}
-
-bool IsPushButton(HWND Window)
-{
-    wchar_t Class[16];
-    if (!GetClassNameW(Window, Class, 16) || lstrcmpiW(Class, WC_BUTTONW) != 0)
-        return false;
-    const LONG_PTR Type = GetWindowLongPtrW(Window, GWL_STYLE) & BS_TYPEMASK;
-    return Type == BS_PUSHBUTTON || Type == BS_DEFPUSHBUTTON;
 }
 
 } // namespace
@@ -437,199 +416,188 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
 {
     switch (Message) {
     case WM_COMMAND:
-        if (HIWORD(W) == BN_CLICKED) {
-            switch (LOWORD(W)) {
-            case IdBitBtn1:
-                Stopwatch.BitBtn1Click();
-                return 0;
-            case IdBitBtn2:
-                Stopwatch.BitBtn2Click();
-                return 0;
-            case IdBitBtn3:
-                Stopwatch.BitBtn3Click();
-                return 0;
-            case IdCheckBox1:
-                CheckBox1Click();
-                return 0;
-            default:
-                break;
-            }
-        }
+        OnCommand(LOWORD(W), HIWORD(W));
         return 0;
-    case WM_NOTIFY: {
-        const auto *Note = reinterpret_cast<const NMHDR *>(L);
-        if (Note->hwndFrom == TN1 && Note->code == TCN_SELCHANGE)
-            ShowPage(TabCtrl_GetCurSel(TN1));
+    case WM_NOTIFY:
+        OnNotify(*reinterpret_cast<const NMHDR *>(L));
         return 0;
-    }
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: {
-        HDC Dc = reinterpret_cast<HDC>(W);
-        const HWND Control = reinterpret_cast<HWND>(L);
-        if (Control == LabelSec) {
-            SetTextColor(Dc, FColours.DisplayText);
-            SetBkColor(Dc, FColours.DisplayBack);
-            return reinterpret_cast<LRESULT>(FBrushDisplay);
-        }
-        if (Control == Memo1) {
-            SetTextColor(Dc, FColours.LogText);
-            SetBkColor(Dc, FColours.LogBack);
-            return reinterpret_cast<LRESULT>(FBrushLog);
-        }
-        if (Control == LabelTime || Control == CheckBox1) {
-            SetTextColor(Dc, FColours.StripText);
-            SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-        }
+    case WM_CTLCOLOREDIT:
+        if (HBRUSH Brush = OnCtlColor(reinterpret_cast<HDC>(W), reinterpret_cast<HWND>(L)))
+            return reinterpret_cast<LRESULT>(Brush);
         return DefWindowProcW(Handle, Message, W, L);
-    }
     case WM_SYSCOLORCHANGE:
+        OnSysColorChange(W, L);
+        return 0;
     case WM_SETTINGCHANGE:
-        // A new colour scheme, or high contrast switched: the common controls hear of colours
-        // only from their window.
-        if (Message == WM_SYSCOLORCHANGE)
-            for (HWND Control : {TN1, Hints})
-                if (Control)
-                    SendMessageW(Control, Message, W, L);
-        MakeColours();
-        PlaceLabelTime();
-        RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        OnSettingChange();
         return 0;
     case WM_TIMER:
-        if (W == Timer1)
-            Stopwatch.Timer1Timer();
+        OnTimer(W);
         return 0;
     case WM_SIZE:
-        // Minimised, the controls keep their places: a log squeezed to nothing would wrap its
-        // lines again and come back with another part in view.
-        if (W != SIZE_MINIMIZED)
-            Layout();
+        OnSize(W);
         return 0;
-    case WM_DPICHANGED: {
-        FDpi = HIWORD(W);
-        MakeResources();
-        ApplyFonts();
-        const RECT *Suggested = reinterpret_cast<const RECT *>(L);
-        SetWindowPos(Handle, nullptr, Suggested->left, Suggested->top,
-                     Suggested->right - Suggested->left, Suggested->bottom - Suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout();
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(W), *reinterpret_cast<const RECT *>(L));
         return 0;
-    }
     case WM_ACTIVATE:
-        if (LOWORD(W) == WA_INACTIVE) {
-            HWND Focus = GetFocus();
-            if (Focus && IsChild(Handle, Focus))
-                FLastFocus = Focus;
-        }
+        OnActivate(LOWORD(W));
         return DefWindowProcW(Handle, Message, W, L);
     case WM_SETFOCUS:
-        // The window itself takes no keys: the focus goes back to the control that had it.
-        if (FLastFocus && IsWindow(FLastFocus) && IsWindowVisible(FLastFocus))
-            SetFocus(FLastFocus);
-        else if (BitBtn1)
-            SetFocus(IsWindowVisible(BitBtn1) ? BitBtn1 : TN1);
+        OnSetFocus();
         return 0;
     case WM_CLOSE:
-        if (FormCloseQuery())
-            DestroyWindow(Handle);
+        OnClose();
         return 0;
     case WM_QUERYENDSESSION:
         return FormCloseQuery();
     case WM_DESTROY:
-        StopTimer();
-        PostQuitMessage(0);
+        OnDestroy();
         return 0;
-    case WM_NCDESTROY: {
-        HWND Window = Handle;
-        SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
-        Handle = nullptr;
-        return DefWindowProcW(Window, Message, W, L);
-    }
+    case WM_NCDESTROY:
+        return OnNcDestroy(W, L);
     default:
         return DefWindowProcW(Handle, Message, W, L);
     }
 }
 
-bool TForm1::PreviewMessage(MSG &Msg)
+void TForm1::OnCommand(int Id, int Code)
 {
-    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN && Msg.message != WM_CLOSE)
-        return false;
-    if (!Handle || (Msg.hwnd != Handle && !IsChild(Handle, Msg.hwnd)))
-        return false;
-    // Only the window itself closes. A multi-line edit control posts WM_CLOSE to its parent on
-    // Esc when a dialog manager drives it; a child would take it as its own and be destroyed.
-    if (Msg.message == WM_CLOSE)
-        return Msg.hwnd != Handle;
-    // Virtual-key codes are those the stopwatch knows; none of them is 0.
-    uint16_t Key = static_cast<uint16_t>(Msg.wParam);
-    Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());
-    if (Key == 0)
-        return true;
-    if (Msg.message != WM_KEYDOWN)
-        return false;
-    HWND Focus = GetFocus();
-    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
-    switch (Msg.wParam) {
-    case VK_RETURN:
-        // A new line in the log. Elsewhere, as in a dialog, a click of the focused push button
-        // or else of the default one, but only with no modifier held and only while the
-        // default one is shown: a run never starts from a page that hides its button.
-        if (Focus == Memo1)
-            return false;
-        if (ShiftState() == 0) {
-            if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
-                SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(Focus));
-            else if (IsWindowVisible(BitBtn1))
-                Click(TButton::Start);
-        }
-        return true;
-    case VK_TAB:
-        if (Ctrl) {
-            // The next or the previous page, as in every tabbed dialog.
-            const int Count = TabCtrl_GetItemCount(TN1);
-            if (Count > 0) {
-                const int Page =
-                    (TabCtrl_GetCurSel(TN1) + (GetKeyState(VK_SHIFT) < 0 ? Count - 1 : 1)) % Count;
-                TabCtrl_SetCurSel(TN1, Page);
-                ShowPage(Page);
-            }
-            return true;
-        }
-        // Moves on from every control, the log included, which would otherwise take the tab.
-        if (HWND Next = NextTabStop(Focus, GetKeyState(VK_SHIFT) < 0))
-            SetFocus(Next);
-        return true;
-    case 'A':
-        // Select all in the log, which the edit control of Windows 7 does not do itself.
-        if (Ctrl && Focus == Memo1) {
-            SendMessageW(Memo1, EM_SETSEL, 0, -1);
-            return true;
-        }
-        return false;
+    if (Code != BN_CLICKED)
+        return;
+    switch (Id) {
+    case IdBitBtn1:
+        Stopwatch.BitBtn1Click();
+        break;
+    case IdBitBtn2:
+        Stopwatch.BitBtn2Click();
+        break;
+    case IdBitBtn3:
+        Stopwatch.BitBtn3Click();
+        break;
+    case IdCheckBox1:
+        CheckBox1Click();
+        break;
     default:
-        return false;
+        break;
     }
 }
 
-HWND TForm1::NextTabStop(HWND From, bool Back) const
+void TForm1::OnNotify(const NMHDR &Note)
 {
-    // The tab control takes the focus itself, then the shown page's controls, then the strip's.
-    const HWND Order[] = {TN1, BitBtn1, BitBtn2, BitBtn3, Memo1, CheckBox1};
-    const int Count = static_cast<int>(std::size(Order));
-    int At = -1;
-    for (int I = 0; I < Count; ++I)
-        if (Order[I] == From)
-            At = I;
-    if (At < 0)
-        At = Back ? 0 : Count - 1;
-    for (int Step = 1; Step <= Count; ++Step) {
-        const HWND Next = Order[(At + (Back ? Count - Step : Step)) % Count];
-        if (Next && IsWindowVisible(Next) && IsWindowEnabled(Next))
-            return Next;
+    if (Note.hwndFrom == TN1 && Note.code == TCN_SELCHANGE)
+        ShowPage(TabCtrl_GetCurSel(TN1));
+}
+
+HBRUSH TForm1::OnCtlColor(HDC Dc, HWND Control)
+{
+    if (Control == LabelSec) {
+        SetTextColor(Dc, FColours.DisplayText);
+        SetBkColor(Dc, FColours.DisplayBack);
+        return FBrushDisplay;
+    }
+    if (Control == Memo1) {
+        SetTextColor(Dc, FColours.LogText);
+        SetBkColor(Dc, FColours.LogBack);
+        return FBrushLog;
+    }
+    if (Control == LabelTime || Control == CheckBox1) {
+        SetTextColor(Dc, FColours.StripText);
+        SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
+        return GetSysColorBrush(COLOR_BTNFACE);
     }
     return nullptr;
+}
+
+void TForm1::OnSysColorChange(WPARAM W, LPARAM L)
+{
+    // The common controls hear of colours only from their window.
+    for (HWND Control : {TN1, Hints})
+        if (Control)
+            SendMessageW(Control, WM_SYSCOLORCHANGE, W, L);
+    ColoursChanged();
+}
+
+void TForm1::OnSettingChange()
+{
+    // High contrast switched on or off, among others.
+    ColoursChanged();
+}
+
+void TForm1::ColoursChanged()
+{
+    MakeColours();
+    PlaceLabelTime();
+    RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TForm1::OnTimer(UINT_PTR Id)
+{
+    if (Id == Timer1)
+        Stopwatch.Timer1Timer();
+}
+
+void TForm1::OnSize(WPARAM Kind)
+{
+    // Minimised, the controls keep their places: a log squeezed to nothing would wrap its lines
+    // again, all of them, for nothing.
+    if (Kind != SIZE_MINIMIZED)
+        Layout();
+}
+
+void TForm1::OnDpiChanged(UINT Dpi, const RECT &Suggested)
+{
+    FDpi = Dpi;
+    MakeResources();
+    ApplyFonts();
+    SetWindowPos(Handle, nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
+                 Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+}
+
+void TForm1::OnActivate(int State)
+{
+    if (State == WA_INACTIVE) {
+        HWND Focus = GetFocus();
+        if (Focus && IsChild(Handle, Focus))
+            FLastFocus = Focus;
+    }
+}
+
+void TForm1::OnSetFocus()
+{
+    // The window itself takes no keys: the focus goes back to the control that had it.
+    if (FLastFocus && IsWindow(FLastFocus) && IsWindowVisible(FLastFocus))
+        SetFocus(FLastFocus);
+    else if (BitBtn1)
+        SetFocus(IsWindowVisible(BitBtn1) ? BitBtn1 : TN1);
+}
+
+void TForm1::OnClose()
+{
+    if (FormCloseQuery())
+        DestroyWindow(Handle);
+}
+
+void TForm1::OnDestroy()
+{
+    StopTimer();
+    PostQuitMessage(0);
+}
+
+LRESULT TForm1::OnNcDestroy(WPARAM W, LPARAM L)
+{
+    HWND Window = Handle;
+    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+    Handle = nullptr;
+    return DefWindowProcW(Window, WM_NCDESTROY, W, L);
+}
+
+std::vector<HWND> TForm1::TabOrder() const
+{
+    // The tab control takes the focus itself, then the shown page's controls, then the strip's.
+    return {TN1, BitBtn1, BitBtn2, BitBtn3, Memo1, CheckBox1};
 }
 
 void TForm1::CheckBox1Click()
@@ -709,10 +677,9 @@ void TForm1::RunOverdueTick()
         UpdateWindow(Shown);
 }
 
-void TForm1::SetAppTitle(const std::string &Title)
+void TForm1::SetAppTitle(const std::string &)
 {
     // The task bar shows the caption, which the stopwatch sets beside this.
-    FAppTitle = Title;
 }
 
 void TForm1::SetCaption(const std::string &Caption)
@@ -726,8 +693,7 @@ void TForm1::SetCaption(const std::string &Caption)
 
 void TForm1::Click(TButton Button)
 {
-    // As a mouse click reports it, without moving the focus.
-    HWND Target = Button == TButton::Start ? BitBtn1 : Button == TButton::Stop ? BitBtn2 : BitBtn3;
-    SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Target), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Target));
+    ClickButton(Handle, Button == TButton::Start  ? BitBtn1
+                        : Button == TButton::Stop ? BitBtn2
+                                                  : BitBtn3);
 }

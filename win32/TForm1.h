@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -51,12 +52,14 @@ public:
     // would hold the display still. The message loop calls it for every message but the tick.
     void RunOverdueTick();
 
-    // The key preview, called by the message loop before anything else sees a message: true
-    // when the message was handled here and goes no further.
-    bool PreviewMessage(MSG &Msg);
-
     void CheckBox1Click();
     bool FormCloseQuery();
+
+    // Shows page Index of TN1 and hides the other; the focus leaves a page that is hidden.
+    void ShowPage(int Index);
+    // The controls that Tab walks through, in order: the tab bar itself, the pages' controls,
+    // the status strip's.
+    std::vector<HWND> TabOrder() const;
 
 private:
     void SetLabelSec(const std::string &Text) override;
@@ -74,6 +77,26 @@ private:
 
     static LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
     LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
+
+    // The window's messages.
+    void OnCommand(int Id, int Code);
+    void OnNotify(const NMHDR &Note);
+    // The brush and colours for a control that the window colours itself; null for the others.
+    HBRUSH OnCtlColor(HDC Dc, HWND Control);
+    void OnSysColorChange(WPARAM W, LPARAM L);
+    void OnSettingChange();
+    void OnTimer(UINT_PTR Id);
+    // Kind: SIZE_MINIMIZED, SIZE_MAXIMIZED, ...
+    void OnSize(WPARAM Kind);
+    void OnDpiChanged(UINT Dpi, const RECT &Suggested);
+    void OnActivate(int State);
+    void OnSetFocus();
+    void OnClose();
+    void OnDestroy();
+    LRESULT OnNcDestroy(WPARAM W, LPARAM L);
+    // New system colours or a switch of high contrast.
+    void ColoursChanged();
+
     void CreateControls();
     void CreateHints();
     // What screen readers are told of the controls beyond their texts.
@@ -89,9 +112,6 @@ private:
     void PlaceLabelTime();
     // The status clock's tooltip: its whole text, or none.
     void ShowLabelTimeHint(const std::wstring &Hint);
-    void ShowPage(int Index);
-    // The control after From in the tab order (before it when Back), among those shown.
-    HWND NextTabStop(HWND From, bool Back) const;
     int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
@@ -106,7 +126,6 @@ private:
     std::wstring FLabelTimeHint;
     std::string FLabelSec;
     std::wstring FCaption;
-    std::string FAppTitle;
     // The control that had the focus when the window was last deactivated.
     HWND FLastFocus = nullptr;
 };

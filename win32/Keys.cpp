@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "TForm1.h"
+#include "core/Design.h"
+#include "core/Enter.h"
 
 uint32_t ShiftState()
 {
@@ -69,19 +71,25 @@ bool PreviewMessage(TForm1 &Form, MSG &Msg)
     HWND Focus = GetFocus();
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (Msg.wParam) {
-    case VK_RETURN:
-        // A new line in the log. Elsewhere, as in a dialog, a click of the focused push button
-        // or else of the default one, but only with no modifier held and only while the
-        // default one is shown: a run never starts from a page that hides its button.
-        if (Focus == Form.Memo1)
+    case VK_RETURN: {
+        const TFocusKind Kind = Focus == Form.Memo1 ? TFocusKind::Log
+                                : Focus && IsPushButton(Focus) && IsChild(Handle, Focus)
+                                    ? TFocusKind::PushButton
+                                    : TFocusKind::Other;
+        switch (EnterAction(Kind, ShiftState(), TabCtrl_GetCurSel(Form.TN1))) {
+        case TEnterAction::PassOn:
             return false;
-        if (ShiftState() == 0) {
-            if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
-                ClickButton(Handle, Focus);
-            else if (IsWindowVisible(Form.BitBtn1))
-                ClickButton(Handle, Form.BitBtn1);
+        case TEnterAction::ClickFocused:
+            ClickButton(Handle, Focus);
+            break;
+        case TEnterAction::ClickDefault:
+            ClickButton(Handle, Form.BitBtns[Design::DefaultButton()]);
+            break;
+        case TEnterAction::Nothing:
+            break;
         }
         return true;
+    }
     case VK_TAB:
         if (Ctrl) {
             // The next or the previous page, as in every tabbed dialog.

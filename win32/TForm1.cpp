@@ -9,6 +9,8 @@
 #include "Keys.h"
 #include "Panel.h"
 #include "Utf.h"
+#include "core/Design.h"
+#include "core/Placement.h"
 #include "core/Texts.h"
 
 TForm1 *Form1 = nullptr;
@@ -18,16 +20,13 @@ namespace
 
 const wchar_t *const FormClass = L"TForm1";
 
-enum : int {
-    IdTN1 = 100,
-    IdBitBtn1,
-    IdBitBtn2,
-    IdBitBtn3,
-    IdMemo1,
-    IdCheckBox1,
-    IdLabelSec,
-    IdLabelTime,
-};
+// The buttons' ids follow IdBitBtn1 in the design's order.
+const int IdTN1 = 100;
+const int IdBitBtn1 = IdTN1 + 1;
+const int IdMemo1 = IdBitBtn1 + static_cast<int>(Design::ButtonCount);
+const int IdCheckBox1 = IdMemo1 + 1;
+const int IdLabelSec = IdCheckBox1 + 1;
+const int IdLabelTime = IdLabelSec + 1;
 const UINT_PTR Timer1 = 1;
 
 HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, int Id,
@@ -42,6 +41,22 @@ void Place(HWND Window, int X, int Y, int Width, int Height)
 {
     SetWindowPos(Window, nullptr, X, Y, Width > 0 ? Width : 0, Height > 0 ? Height : 0,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TRect Rect(const RECT &Win)
+{
+    return {Win.left, Win.top, Win.right - Win.left, Win.bottom - Win.top};
+}
+
+// The work area of the screen that holds most of Window, or of the primary one without a window.
+TRect WorkArea(HWND Window)
+{
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    GetMonitorInfoW(Window ? MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST)
+                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                    &Monitor);
+    return Rect(Monitor.rcWork);
 }
 
 std::wstring AboutText()
@@ -115,19 +130,15 @@ bool TForm1::Create()
     DescribeControls();
     ApplyFonts();
 
-    // The client area of the design, centred in the work area of the primary screen.
-    const RECT Outer = OuterRect(Scaled(299), Scaled(174), Style, ExStyle, FDpi);
+    // The client area of the design, in the work area of the primary screen.
+    const RECT Outer = OuterRect(Scaled(Design::Client.Width), Scaled(Design::Client.Height), Style,
+                                 ExStyle, FDpi);
     const int Width = Outer.right - Outer.left;
     const int Height = Outer.bottom - Outer.top;
-    MONITORINFO Monitor{};
-    Monitor.cbSize = sizeof Monitor;
-    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Monitor);
-    const RECT &Work = Monitor.rcWork;
-    SetWindowPos(Handle, nullptr, Work.left + (Work.right - Work.left - Width) / 2,
-                 Work.top + (Work.bottom - Work.top - Height) / 2, Width, Height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const TPoint Place = OpeningPosition(WorkArea(nullptr), Width, Height);
+    SetWindowPos(Handle, nullptr, Place.X, Place.Y, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
-    FLastFocus = BitBtn1;
+    FLastFocus = BitBtns.front();
     Stopwatch.FormCreate();
     return true;
 }
@@ -148,12 +159,12 @@ void TForm1::CreateControls()
     // Page 0, the stopwatch itself.
     Page0 = CreatePanel(TN1, BevelNone);
     Panel2 = CreatePanel(Page0, BevelRaised);
-    BitBtn1 = Child(WC_BUTTONW, Wide(Texts::BitBtn1).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
-                    IdBitBtn1);
-    BitBtn2 = Child(WC_BUTTONW, Wide(Texts::BitBtn2).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
-                    IdBitBtn2);
-    BitBtn3 = Child(WC_BUTTONW, Wide(Texts::BitBtn3).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
-                    IdBitBtn3);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+        const Design::TButtonDesign &Button = Design::Buttons[I];
+        BitBtns[I] = Child(WC_BUTTONW, Wide(Button.Caption).c_str(),
+                           WS_TABSTOP | (Button.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), Panel2,
+                           IdBitBtn1 + static_cast<int>(I));
+    }
 
     Panel3 = CreatePanel(Page0, BevelLowered, L"", false);
     // The label and the log come first: each control is placed below the ones made before it,
@@ -199,11 +210,9 @@ void TForm1::CreateHints()
                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, FInstance, nullptr);
     if (!Hints)
         return;
-    const std::pair<HWND, const char *> Tools[] = {{BitBtn1, Texts::BitBtn1Hint},
-                                                   {BitBtn2, Texts::BitBtn2Hint},
-                                                   {BitBtn3, Texts::BitBtn3Hint}};
-    for (const auto &[Button, Hint] : Tools) {
-        std::wstring Text = Wide(Hint);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+        const HWND Button = BitBtns[I];
+        std::wstring Text = Wide(Design::Buttons[I].Hint);
         TTTOOLINFOW Tool{};
         Tool.cbSize = sizeof Tool;
         Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -273,16 +282,15 @@ void TForm1::ApplyFonts()
     Font(Panel4, FResources.FontPanel4);
     if (Hints)
         Font(Hints, FResources.FontUi);
-    HWND Buttons[3] = {BitBtn1, BitBtn2, BitBtn3};
-    for (int I = 0; I < 3; ++I) {
-        Font(Buttons[I], FResources.FontButton);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+        Font(BitBtns[I], FResources.FontButton);
         // An image on a button that shows text (no BS_ICON) is drawn to the left of the
         // caption, the two centred together.
-        SendMessageW(Buttons[I], BM_SETIMAGE, IMAGE_ICON,
+        SendMessageW(BitBtns[I], BM_SETIMAGE, IMAGE_ICON,
                      reinterpret_cast<LPARAM>(FResources.Pictures[I]));
         // A few pixels between them; the margin counts where a button shows both.
         RECT Margin{Scaled(4), Scaled(1), Scaled(1), Scaled(1)};
-        SendMessageW(Buttons[I], BCM_SETTEXTMARGIN, 0, reinterpret_cast<LPARAM>(&Margin));
+        SendMessageW(BitBtns[I], BCM_SETTEXTMARGIN, 0, reinterpret_cast<LPARAM>(&Margin));
     }
 }
 
@@ -292,14 +300,18 @@ void TForm1::Layout()
 {
     if (!TN1)
         return;
+    const auto PlaceScaled = [this](HWND Window, const TRect &Design) {
+        Place(Window, Scaled(Design.Left), Scaled(Design.Top), Scaled(Design.Width),
+              Scaled(Design.Height));
+    };
     RECT Client;
     GetClientRect(Handle, &Client);
     const int Width = Client.right;
     const int Height = Client.bottom;
-    const int Strip = Scaled(20);
+    const int Strip = Scaled(Design::Panel1.Height);
     Place(TN1, 0, 0, Width, Height - Strip);
     Place(Panel1, 0, Height - Strip, Width, Strip);
-    Place(CheckBox1, Scaled(8), Scaled(2), Scaled(121), Scaled(17));
+    PlaceScaled(CheckBox1, Design::CheckBox1);
     PlaceLabelTime();
 
     RECT Page{0, 0, Width, Height - Strip};
@@ -310,19 +322,29 @@ void TForm1::Layout()
     Place(Page1, Page.left, Page.top, PageWidth, PageHeight);
     Place(Panel4, 0, 0, PageWidth, PageHeight);
 
-    const int Left = Scaled(101);
+    const int Left = Scaled(Design::Panel2.Width);
     Place(Panel2, 0, 0, Left, PageHeight);
-    Place(BitBtn1, Scaled(2), Scaled(8), Scaled(97), Scaled(33));
-    Place(BitBtn2, Scaled(2), Scaled(48), Scaled(97), Scaled(33));
-    Place(BitBtn3, Scaled(2), Scaled(88), Scaled(97), Scaled(33));
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        PlaceScaled(BitBtns[I], Design::Buttons[I].Rect);
 
+    // The label and the log lie in Panel3 beside their group boxes, not in them.
     const int Width3 = PageWidth - Left;
     Place(Panel3, Left, 0, Width3, PageHeight);
-    Place(GroupBox1, Scaled(2), Scaled(2), Width3 - Scaled(4), Scaled(47));
-    Place(LabelSec, Scaled(4), Scaled(17), Width3 - Scaled(8), Scaled(30));
-    const int Height2 = PageHeight - Scaled(51);
-    Place(GroupBox2, Scaled(2), Scaled(49), Width3 - Scaled(4), Height2);
-    Place(Memo1, Scaled(4), Scaled(64), Width3 - Scaled(8), Height2 - Scaled(17));
+    const TInset Box1 = Inset(Design::Panel3, Design::GroupBox1);
+    const TInset Label = Inset(Design::GroupBox1, Design::LabelSec);
+    Place(GroupBox1, Scaled(Box1.Left), Scaled(Box1.Top), Width3 - Scaled(Box1.Left + Box1.Right),
+          Scaled(Design::GroupBox1.Height));
+    Place(LabelSec, Scaled(Box1.Left + Label.Left), Scaled(Box1.Top + Label.Top),
+          Width3 - Scaled(Box1.Left + Box1.Right + Label.Left + Label.Right),
+          Scaled(Design::LabelSec.Height));
+    const TInset Box2 = Inset(Design::Panel3, Design::GroupBox2);
+    const TInset Log = Inset(Design::GroupBox2, Design::Memo1);
+    const int Height2 = PageHeight - Scaled(Box2.Top + Box2.Bottom);
+    Place(GroupBox2, Scaled(Box2.Left), Scaled(Box2.Top), Width3 - Scaled(Box2.Left + Box2.Right),
+          Height2);
+    Place(Memo1, Scaled(Box2.Left + Log.Left), Scaled(Box2.Top + Log.Top),
+          Width3 - Scaled(Box2.Left + Box2.Right + Log.Left + Log.Right),
+          Height2 - Scaled(Log.Top + Log.Bottom));
 }
 
 // Right-aligned at the strip's right edge and as wide as its text, whatever the regional format
@@ -337,7 +359,7 @@ void TForm1::PlaceLabelTime()
     RECT Box{};
     GetWindowRect(CheckBox1, &Box);
     MapWindowPoints(nullptr, Panel1, reinterpret_cast<POINT *>(&Box), 2);
-    const int Right = Strip.right - Scaled(2);
+    const int Right = Strip.right - Scaled(Inset(Design::Panel1, Design::LabelTime).Right);
     const int Room = std::max(0, Right - static_cast<int>(Box.right) - Scaled(4));
     std::wstring Shown = FLabelTime;
     SIZE Text{};
@@ -370,7 +392,21 @@ void TForm1::PlaceLabelTime()
     } else if (Shown != FLabelTime) {
         ShowLabelTimeHint(FLabelTime);
     }
-    Place(LabelTime, Right - Text.cx, Scaled(2), Text.cx, Scaled(16));
+    Place(LabelTime, Right - Text.cx, Scaled(Design::LabelTime.Top), Text.cx,
+          Scaled(Design::LabelTime.Height));
+}
+
+void TForm1::KeepReachable()
+{
+    // A minimised window has no place on the screen, and a maximised one fills it.
+    if (!Handle || IsIconic(Handle) || IsZoomed(Handle))
+        return;
+    RECT Frame;
+    GetWindowRect(Handle, &Frame);
+    const TPoint Place = ReachablePosition(WorkArea(Handle), Rect(Frame));
+    if (Place.X != Frame.left || Place.Y != Frame.top)
+        SetWindowPos(Handle, nullptr, Place.X, Place.Y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::ShowLabelTimeHint(const std::wstring &Hint)
@@ -430,7 +466,10 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
         OnSysColorChange(W, L);
         return 0;
     case WM_SETTINGCHANGE:
-        OnSettingChange();
+        OnSettingChange(W);
+        return 0;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange();
         return 0;
     case WM_TIMER:
         OnTimer(W);
@@ -466,22 +505,10 @@ void TForm1::OnCommand(int Id, int Code)
 {
     if (Code != BN_CLICKED)
         return;
-    switch (Id) {
-    case IdBitBtn1:
-        Stopwatch.BitBtn1Click();
-        break;
-    case IdBitBtn2:
-        Stopwatch.BitBtn2Click();
-        break;
-    case IdBitBtn3:
-        Stopwatch.BitBtn3Click();
-        break;
-    case IdCheckBox1:
+    if (Id >= IdBitBtn1 && Id < IdBitBtn1 + static_cast<int>(Design::ButtonCount))
+        (Stopwatch.*Design::Buttons[Id - IdBitBtn1].OnClick)();
+    else if (Id == IdCheckBox1)
         CheckBox1Click();
-        break;
-    default:
-        break;
-    }
 }
 
 void TForm1::OnNotify(const NMHDR &Note)
@@ -519,10 +546,19 @@ void TForm1::OnSysColorChange(WPARAM W, LPARAM L)
     ColoursChanged();
 }
 
-void TForm1::OnSettingChange()
+void TForm1::OnSettingChange(WPARAM Setting)
 {
     // High contrast switched on or off, among others.
     ColoursChanged();
+    // A task bar moved or grown.
+    if (Setting == SPI_SETWORKAREA)
+        KeepReachable();
+}
+
+void TForm1::OnDisplayChange()
+{
+    // A smaller screen, or one taken away.
+    KeepReachable();
 }
 
 void TForm1::ColoursChanged()
@@ -570,8 +606,8 @@ void TForm1::OnSetFocus()
     // The window itself takes no keys: the focus goes back to the control that had it.
     if (FLastFocus && IsWindow(FLastFocus) && IsWindowVisible(FLastFocus))
         SetFocus(FLastFocus);
-    else if (BitBtn1)
-        SetFocus(IsWindowVisible(BitBtn1) ? BitBtn1 : TN1);
+    else if (HWND First = BitBtns.front())
+        SetFocus(IsWindowVisible(First) ? First : TN1);
 }
 
 void TForm1::OnClose()
@@ -597,7 +633,11 @@ LRESULT TForm1::OnNcDestroy(WPARAM W, LPARAM L)
 std::vector<HWND> TForm1::TabOrder() const
 {
     // The tab control takes the focus itself, then the shown page's controls, then the strip's.
-    return {TN1, BitBtn1, BitBtn2, BitBtn3, Memo1, CheckBox1};
+    std::vector<HWND> Order{TN1};
+    Order.insert(Order.end(), BitBtns.begin(), BitBtns.end());
+    Order.push_back(Memo1);
+    Order.push_back(CheckBox1);
+    return Order;
 }
 
 void TForm1::CheckBox1Click()
@@ -693,7 +733,5 @@ void TForm1::SetCaption(const std::string &Caption)
 
 void TForm1::Click(TButton Button)
 {
-    ClickButton(Handle, Button == TButton::Start  ? BitBtn1
-                        : Button == TButton::Stop ? BitBtn2
-                                                  : BitBtn3);
+    ClickButton(Handle, BitBtns[Design::ButtonIndex(Button)]);
 }

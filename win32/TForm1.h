@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -22,7 +23,8 @@ public:
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;
 
-    // Creates the window and its controls, centred on the screen, not yet shown.
+    // Creates the window and its controls, not yet shown, in the primary screen's work area:
+    // centred where it fits, else with its title bar at the area's top-left.
     bool Create();
 
     HWND Handle = nullptr;
@@ -30,9 +32,8 @@ public:
     HWND Page0 = nullptr;
     HWND Page1 = nullptr;
     HWND Panel2 = nullptr;
-    HWND BitBtn1 = nullptr;
-    HWND BitBtn2 = nullptr;
-    HWND BitBtn3 = nullptr;
+    // BitBtn1 and the others, in the design's order.
+    std::array<HWND, Design::ButtonCount> BitBtns{};
     HWND Panel3 = nullptr;
     HWND GroupBox1 = nullptr;
     HWND LabelSec = nullptr;
@@ -84,7 +85,8 @@ private:
     // The brush and colours for a control that the window colours itself; null for the others.
     HBRUSH OnCtlColor(HDC Dc, HWND Control);
     void OnSysColorChange(WPARAM W, LPARAM L);
-    void OnSettingChange();
+    void OnSettingChange(WPARAM Setting);
+    void OnDisplayChange();
     void OnTimer(UINT_PTR Id);
     // Kind: SIZE_MINIMIZED, SIZE_MAXIMIZED, ...
     void OnSize(WPARAM Kind);
@@ -112,6 +114,8 @@ private:
     void PlaceLabelTime();
     // The status clock's tooltip: its whole text, or none.
     void ShowLabelTimeHint(const std::wstring &Hint);
+    // Moves the window back into its screen's work area when it is outside, as far as needed.
+    void KeepReachable();
     int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;

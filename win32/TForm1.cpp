@@ -235,11 +235,8 @@ void TForm1::DescribeControls()
 {
     // The log is named by its frame's caption; Windows would name it by the display above it.
     SetAccessibleTexts(Memo1, CaptionName(Wide(Texts::GroupBox2)));
-    const std::pair<HWND, const char *> Buttons[] = {{BitBtn1, Texts::BitBtn1Hint},
-                                                     {BitBtn2, Texts::BitBtn2Hint},
-                                                     {BitBtn3, Texts::BitBtn3Hint}};
-    for (const auto &[Button, Hint] : Buttons)
-        SetAccessibleTexts(Button, {}, Wide(Hint));
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        SetAccessibleTexts(BitBtns[I], {}, Wide(Design::Buttons[I].Hint));
 }
 
 void TForm1::MakeResources()

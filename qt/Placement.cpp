@@ -1,30 +1,28 @@
 #include "qt/Placement.h"
 
-#include <algorithm>
+#include "core/Placement.h"
 
 namespace
 {
 
-int Centred(int Start, int Room, int Length)
+TRect Rect(const QRect &Qt)
 {
-    return Length <= Room ? Start + (Room - Length) / 2 : Start;
+    return {Qt.x(), Qt.y(), Qt.width(), Qt.height()};
 }
 
-int Within(int Start, int Room, int From, int Length)
+QPoint Point(TPoint Core)
 {
-    return Length <= Room ? std::clamp(From, Start, Start + Room - Length) : Start;
+    return QPoint(Core.X, Core.Y);
 }
 
 } // namespace
 
 QPoint OpeningPosition(const QRect &Area, const QSize &Frame)
 {
-    return QPoint(Centred(Area.x(), Area.width(), Frame.width()),
-                  Centred(Area.y(), Area.height(), Frame.height()));
+    return Point(::OpeningPosition(Rect(Area), Frame.width(), Frame.height()));
 }
 
 QPoint ReachablePosition(const QRect &Area, const QRect &Frame)
 {
-    return QPoint(Within(Area.x(), Area.width(), Frame.x(), Frame.width()),
-                  Within(Area.y(), Area.height(), Frame.y(), Frame.height()));
+    return Point(::ReachablePosition(Rect(Area), Rect(Frame)));
 }

@@ -4,11 +4,7 @@
 #include <QRect>
 #include <QSize>
 
-// Where a window's frame of the given size opens in a screen's available area: centred along
-// each side where it fits, else at the area's start there, so that its title bar and its
-// top-left corner are always on the screen.
+// The core's placement in Qt's terms: where a frame of the given size opens in a screen's
+// available area, and where a frame goes to be back inside it.
 QPoint OpeningPosition(const QRect &Area, const QSize &Frame);
-
-// Where a frame goes so that it is back in the area: moved only as far as needed, and to the
-// area's start along a side where it does not fit. Frame itself when it is inside already.
 QPoint ReachablePosition(const QRect &Area, const QRect &Frame);

@@ -20,6 +20,8 @@
 #include <QWindow>
 
 #include "core/Contrast.h"
+#include "core/Design.h"
+#include "core/Enter.h"
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/Log.h"
@@ -30,31 +32,42 @@ TForm1 *Form1 = nullptr;
 namespace
 {
 
-// The form was drawn in "MS Sans Serif" and "Courier New"; these are their metric matches with
-// Cyrillic, named directly. A family missing from Qt's font database (a foreign name, even one
-// with a substitute) sends each load through fontconfig's sorted list of every installed font,
-// once per family and script: tens of milliseconds at start where thousands of fonts are
-// installed.
-const char *const UiFamily = "Liberation Sans";
-const char *const LogFamily = "Liberation Mono";
-
-QFont UiFont(int PixelSize, bool Bold = false, const char *Family = UiFamily)
+// The faces the form was drawn in, as their metric matches with Cyrillic, named directly. A family
+// missing from Qt's font database (a foreign name, even one with a substitute) sends each load
+// through fontconfig's sorted list of every installed font, once per family and script: tens of
+// milliseconds at start where thousands of fonts are installed.
+QString Family(const Design::TFont &Font)
 {
-    QFont Font(QString::fromLatin1(Family));
-    Font.setPixelSize(PixelSize);
-    Font.setBold(Bold);
+    return Font.Fixed ? QStringLiteral("Liberation Mono") : QStringLiteral("Liberation Sans");
+}
+
+QFont MakeFont(const Design::TFont &Design)
+{
+    QFont Font(Family(Design));
+    Font.setPixelSize(Design.Height);
+    Font.setWeight(QFont::Weight(Design.Weight));
     return Font;
 }
 
-// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right; the
-// colour of its bottom-left pixel is transparent.
+QColor Colour(TRgb Rgb)
+{
+    return QColor(Rgb.R, Rgb.G, Rgb.B);
+}
+
+QRect Rect(const TRect &Design)
+{
+    return QRect(Design.Left, Design.Top, Design.Width, Design.Height);
+}
+
+// A picture holds the enabled glyph at the left and the disabled one at the right, each as high
+// as the picture; the design's clear colour is transparent.
 QIcon ButtonIcon(const QString &Resource)
 {
     const QImage Strip(Resource);
     QIcon Icon;
     if (Strip.isNull())
         return Icon;
-    const QColor Clear = Strip.pixelColor(0, Strip.height() - 1);
+    const QColor Clear = Colour(Design::PictureClear);
     const int Side = Strip.height();
     const QIcon::Mode Modes[] = {QIcon::Normal, QIcon::Disabled};
     for (int I = 0; I < 2; ++I) {
@@ -78,25 +91,26 @@ QFrame *Panel(QWidget *Parent, const char *Name, QFrame::Shadow Bevel)
     return Frame;
 }
 
-QPushButton *Button(QWidget *Parent, const char *Name, const QString &Caption, const QString &Hint,
-                    const QString &Picture, int Top)
+QPushButton *Button(QWidget *Parent, const Design::TButtonDesign &Design)
 {
-    auto *Btn = new QPushButton(Caption, Parent);
-    Btn->setObjectName(QString::fromLatin1(Name));
-    Btn->setGeometry(2, Top, 97, 33);
-    Btn->setFont(UiFont(13, true));
-    Btn->setToolTip(Hint);
-    Btn->setIcon(ButtonIcon(Picture));
-    Btn->setIconSize(QSize(16, 16));
+    auto *Btn = new QPushButton(QString::fromUtf8(Design.Caption), Parent);
+    const QString Name = QString::fromLatin1(Design.Name);
+    Btn->setObjectName(Name);
+    Btn->setGeometry(Rect(Design.Rect));
+    Btn->setFont(MakeFont(Design::ButtonFont));
+    Btn->setToolTip(QString::fromUtf8(Design.Hint));
+    Btn->setIcon(ButtonIcon(QStringLiteral(":/") + Name + QStringLiteral(".bmp")));
+    Btn->setIconSize(QSize(Design::PictureSide, Design::PictureSide));
+    Btn->setDefault(Design.Default);
     return Btn;
 }
 
-// The child fills the group box below its caption, two pixels in from the frame. The group box's
-// own margins are dropped, so the place does not depend on the style.
-void FillGroupBox(QGroupBox *Box, QWidget *Child)
+// The child fills the group box below its caption, with the room the design leaves around it.
+// The group box's own margins are dropped, so the place does not depend on the style.
+void FillGroupBox(QGroupBox *Box, QWidget *Child, const TInset &Room)
 {
     auto *Layout = new QVBoxLayout(Box);
-    Layout->setContentsMargins(2, 15, 2, 2);
+    Layout->setContentsMargins(Room.Left, Room.Top, Room.Right, Room.Bottom);
     Layout->addWidget(Child);
     Box->setContentsMargins(0, 0, 0, 0);
 }
@@ -140,7 +154,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     setWindowTitle(Text(Texts::FormCaption));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
     // The form's font comes first so that every control inherits it as it is created.
-    setFont(UiFont(11));
+    setFont(MakeFont(Design::FormFont));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // The controls are placed for left-to-right reading, some by hand; a mirrored layout (Qt's
     // -reverse, a right-to-left translation) would move only the laid-out ones onto the others.
@@ -160,15 +174,13 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     WorkLayout->setContentsMargins(0, 0, 0, 0);
     WorkLayout->setSpacing(0);
     Panel2 = Panel(Work, "Panel2", QFrame::Raised);
-    Panel2->setFixedWidth(101);
+    Panel2->setFixedWidth(Design::Panel2.Width);
     WorkLayout->addWidget(Panel2);
-    BitBtn1 = Button(Panel2, "BitBtn1", Text(Texts::BitBtn1), Text(Texts::BitBtn1Hint),
-                     QStringLiteral(":/BitBtn1.bmp"), 8);
-    BitBtn1->setDefault(true);
-    BitBtn2 = Button(Panel2, "BitBtn2", Text(Texts::BitBtn2), Text(Texts::BitBtn2Hint),
-                     QStringLiteral(":/BitBtn2.bmp"), 48);
-    BitBtn3 = Button(Panel2, "BitBtn3", Text(Texts::BitBtn3), Text(Texts::BitBtn3Hint),
-                     QStringLiteral(":/BitBtn3.bmp"), 88);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        BitBtns[I] = Button(Panel2, Design::Buttons[I]);
+    BitBtn1 = BitBtns[Design::ButtonIndex(TButton::Start)];
+    BitBtn2 = BitBtns[Design::ButtonIndex(TButton::Stop)];
+    BitBtn3 = BitBtns[Design::ButtonIndex(TButton::Lap)];
 
     Panel3 = Panel(Work, "Panel3", QFrame::Sunken);
     WorkLayout->addWidget(Panel3, 1);
@@ -178,17 +190,17 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
 
     GroupBox1 = new QGroupBox(Text(Texts::GroupBox1), Panel3);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setFixedHeight(47);
+    GroupBox1->setFixedHeight(Design::GroupBox1.Height);
     Panel3Layout->addWidget(GroupBox1);
     LabelSec = new QLabel(Text(Texts::LabelSec), GroupBox1);
     LabelSec->setObjectName(QStringLiteral("LabelSec"));
     LabelSec->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    LabelSec->setFont(UiFont(16, true));
+    LabelSec->setFont(MakeFont(Design::LabelSecFont));
     LabelSec->setAutoFillBackground(true);
     {
         QPalette Colours = LabelSec->palette();
-        Colours.setColor(QPalette::Window, Qt::blue);
-        Colours.setColor(QPalette::WindowText, Qt::cyan);
+        Colours.setColor(QPalette::Window, Colour(Design::LabelSecBack));
+        Colours.setColor(QPalette::WindowText, Colour(Design::LabelSecText));
         LabelSec->setPalette(Colours);
     }
     // Placed by hand where the group box's layout would put it: the text changes on every tick,
@@ -201,7 +213,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Panel3Layout->addWidget(GroupBox2, 1);
     Memo1 = new TLogEdit(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(UiFont(11, false, LogFamily));
+    Memo1->setFont(MakeFont(Design::Memo1Font));
     ColourLog();
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -210,7 +222,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Memo1->setPlainText(AboutText());
     // The log shrinks with the window; it must not hold the window above its design size.
     Memo1->setMinimumSize(1, 1);
-    FillGroupBox(GroupBox2, Memo1);
+    FillGroupBox(GroupBox2, Memo1, Inset(Design::GroupBox2, Design::Memo1));
     TN1->addTab(Work, Text(Texts::PageWork));
 
     // Page 1, a placeholder: there is nothing to set.
@@ -222,21 +234,21 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel4->setLineWidth(1);
     Panel4->setAlignment(Qt::AlignCenter);
-    Panel4->setFont(UiFont(11, true));
+    Panel4->setFont(MakeFont(Design::Panel4Font));
     SettingsLayout->addWidget(Panel4);
     TN1->addTab(Settings, Text(Texts::PageSettings));
 
     // The status strip.
     Panel1 = Panel(this, "Panel1", QFrame::Sunken);
-    Panel1->setFixedHeight(20);
+    Panel1->setFixedHeight(Design::Panel1.Height);
     FormLayout->addWidget(Panel1);
     CheckBox1 = new QCheckBox(Text(Texts::CheckBox1), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(8, 2, 121, 17);
+    CheckBox1->setGeometry(Rect(Design::CheckBox1));
     CheckBox1->setChecked(true);
     LabelTime = new QLabel(Text(Texts::LabelTime), Panel1);
     LabelTime->setObjectName(QStringLiteral("LabelTime"));
-    LabelTime->setFixedHeight(16);
+    LabelTime->setFixedHeight(Design::LabelTime.Height);
     // As wide as its text, on one line; a text wider than the strip neither widens the window nor
     // wraps: the label shrinks to the strip and its right-aligned text is cut at the left.
     LabelTime->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -256,9 +268,9 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // Tab order follows creation: the tabs, the buttons, the log, then the status strip.
 
     connect(Timer1, &QTimer::timeout, this, [this] { Stopwatch.Timer1Timer(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Stopwatch.BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Stopwatch.BitBtn2Click(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { Stopwatch.BitBtn3Click(); });
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        connect(BitBtns[I], &QPushButton::clicked, this,
+                [this, OnClick = Design::Buttons[I].OnClick] { (Stopwatch.*OnClick)(); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(&TAppTitle::Instance(), &TAppTitle::TitleChanged, this, &QWidget::setWindowIconText);
     setWindowIconText(TAppTitle::Instance().Title());
@@ -266,7 +278,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // Key preview: the window sees each key before the control that has the focus.
     qApp->installEventFilter(this);
 
-    resize(299, 174);
+    resize(Design::Client.Width, Design::Client.Height);
     PlaceOnScreen();
     // Only the window's own screen: a window the user left across two screens stays there.
     const auto WatchScreen = [this](QScreen *Screen) {
@@ -350,17 +362,7 @@ void TForm1::SetCaption(const std::string &Caption)
 
 void TForm1::Click(TButton Button)
 {
-    switch (Button) {
-    case TButton::Start:
-        BitBtn1->click();
-        break;
-    case TButton::Stop:
-        BitBtn2->click();
-        break;
-    case TButton::Lap:
-        BitBtn3->click();
-        break;
-    }
+    BitBtns[Design::ButtonIndex(Button)]->click();
 }
 
 void TForm1::CheckBox1Click()
@@ -420,8 +422,11 @@ bool TForm1::FormCloseQuery()
 
 bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == GroupBox1 && Event->type() == QEvent::Resize)
-        LabelSec->setGeometry(GroupBox1->rect().adjusted(2, 15, -2, -2));
+    if (Watched == GroupBox1 && Event->type() == QEvent::Resize) {
+        const TInset Room = Inset(Design::GroupBox1, Design::LabelSec);
+        LabelSec->setGeometry(
+            GroupBox1->rect().adjusted(Room.Left, Room.Top, -Room.Right, -Room.Bottom));
+    }
     if (Event->type() == QEvent::ContextMenu && Stopwatch.IsRunning) {
         // The Menu key (or Shift+F10) takes a lap like any other key; the menu it would open
         // first would take the keys after it, the Esc that stops included. The mouse's menu
@@ -441,20 +446,26 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     if (Key == 0)
         return true;
     if (Press->key() == Qt::Key_Return || Press->key() == Qt::Key_Enter) {
-        // Enter is a new line in the log. Elsewhere, as in a dialog, Enter alone clicks the
-        // focused push button, or else the default one while it is shown; with Shift, Ctrl or
-        // Alt it clicks nothing (a push button would click itself on any Enter).
         QWidget *Focus = QApplication::focusWidget();
-        if (Focus == Memo1)
-            return false;
+        auto *Pushed = qobject_cast<QPushButton *>(Focus);
+        const TFocusKind Kind = Focus == Memo1 ? TFocusKind::Log
+                                : Pushed       ? TFocusKind::PushButton
+                                               : TFocusKind::Other;
+        // The keypad's Enter is Enter itself.
         const Qt::KeyboardModifiers Held =
             Press->modifiers() &
             (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (Held == Qt::NoModifier) {
-            if (auto *Button = qobject_cast<QPushButton *>(Focus))
-                Button->click();
-            else if (BitBtn1->isVisible())
-                BitBtn1->click();
+        switch (EnterAction(Kind, static_cast<uint32_t>(Held.toInt()), TN1->currentIndex())) {
+        case TEnterAction::PassOn:
+            return false;
+        case TEnterAction::ClickFocused:
+            Pushed->click();
+            break;
+        case TEnterAction::ClickDefault:
+            BitBtns[Design::DefaultButton()]->click();
+            break;
+        case TEnterAction::Nothing:
+            break;
         }
         return true;
     }
@@ -466,7 +477,7 @@ void TForm1::ColourLog()
     if (!Memo1)
         return;
     // Silver under the scheme's window text, which a dark scheme makes light: then black.
-    const QColor Silver(192, 192, 192);
+    const QColor Silver = Colour(Design::Memo1Back);
     const QColor Scheme = palette().color(QPalette::WindowText);
     const TRgb Text =
         ReadableOn({uint8_t(Scheme.red()), uint8_t(Scheme.green()), uint8_t(Scheme.blue())},

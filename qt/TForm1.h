@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 
+#include "core/Design.h"
 #include "core/Stopwatch.h"
 #include "qt/__Clock.h"
 
@@ -27,6 +29,8 @@ public:
 
     QTabWidget *TN1;
     QFrame *Panel2;
+    // The design's buttons in its order; BitBtn1 to BitBtn3 name them.
+    std::array<QPushButton *, Design::ButtonCount> BitBtns{};
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
     QPushButton *BitBtn3;

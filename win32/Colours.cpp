@@ -1,13 +1,10 @@
 #include "Colours.h"
 
 #include "core/Contrast.h"
+#include "core/Design.h"
 
 namespace
 {
-
-const COLORREF ClBlue = RGB(0, 0, 255);
-const COLORREF ClAqua = RGB(0, 255, 255);
-const COLORREF ClSilver = RGB(192, 192, 192);
 
 TRgb Rgb(COLORREF Colour)
 {
@@ -27,8 +24,9 @@ TViewColours ViewColours(const TSystemColours &System)
         Colour(ReadableOn(Rgb(System.WindowText), Rgb(System.Face), Rgb(System.FaceText)));
     if (System.HighContrast)
         return {System.WindowText, System.Window, System.WindowText, System.Window, Strip};
-    const COLORREF Log = Colour(ReadableOn(Rgb(System.WindowText), Rgb(ClSilver)));
-    return {ClAqua, ClBlue, Log, ClSilver, Strip};
+    const COLORREF Log = Colour(ReadableOn(Rgb(System.WindowText), Design::Memo1Back));
+    return {Colour(Design::LabelSecText), Colour(Design::LabelSecBack), Log,
+            Colour(Design::Memo1Back), Strip};
 }
 
 TSystemColours SystemColours()

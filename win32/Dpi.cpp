@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "Utf.h"
+
 namespace
 {
-
-const wchar_t *const UiFamily = L"MS Sans Serif";
-// The pictures' transparent colour.
-const COLORREF ClOlive = RGB(128, 128, 0);
 
 // Windows 10 services, looked up so that the program still loads on Windows 7.
 template <typename TProc> TProc User32(const char *Name)
@@ -16,20 +14,21 @@ template <typename TProc> TProc User32(const char *Name)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
 }
 
-// Fonts are given as character heights in pixels at 96 dpi. The Cyrillic character set makes
-// the mapper pick a face that has the letters when the named one does not.
-// A fixed pitch falls back to another monospaced face where the named one is missing.
-HFONT MakeFont(int Height, bool Bold, const wchar_t *Family, bool Fixed = false)
+// The design's face, left to Windows to map. The Cyrillic character set makes the mapper pick a
+// face that has the letters when the named one does not; a fixed pitch falls back to another
+// monospaced face where the named one is missing.
+HFONT MakeFont(const Design::TFont &Font, UINT Dpi)
 {
-    return CreateFontW(-Height, 0, 0, 0, Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+    return CreateFontW(-Scaled(Font.Height, Dpi), 0, 0, 0, Font.Weight, FALSE, FALSE, FALSE,
                        RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       Fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE, Family);
+                       Font.Fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE,
+                       Wide(Font.Face).c_str());
 }
 
-// A 32 x 16 picture holds the enabled glyph at the left and the disabled one at the right; the
-// button shows the enabled one as an icon, transparent where the glyph is olive (a disabled
-// button, which the program never has, is drawn grey by the system). Scaled by whole pixels, so
-// the pixel art stays sharp.
+// A picture holds the enabled glyph at the left and the disabled one at the right, each as high
+// as the picture; the button shows the enabled one as an icon, transparent where the glyph has
+// the design's clear colour (a disabled button, which the program never has, is drawn grey by the
+// system). Scaled by whole pixels, so the pixel art stays sharp.
 HICON MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
 {
     HBITMAP Strip =
@@ -54,7 +53,8 @@ HICON MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
     ReleaseDC(nullptr, Screen);
     HICON Icon = nullptr;
     if (HIMAGELIST List = ImageList_Create(Side, Side, ILC_COLOR24 | ILC_MASK, 1, 0)) {
-        if (ImageList_AddMasked(List, Glyph, ClOlive) >= 0)
+        const TRgb Clear = Design::PictureClear;
+        if (ImageList_AddMasked(List, Glyph, RGB(Clear.R, Clear.G, Clear.B)) >= 0)
             Icon = ImageList_GetIcon(List, 0, ILD_NORMAL);
         ImageList_Destroy(List);
     }
@@ -90,15 +90,15 @@ RECT OuterRect(int Width, int Height, DWORD Style, DWORD ExStyle, UINT Dpi)
 void TDpiResources::Make(HINSTANCE Instance, UINT Dpi)
 {
     Free();
-    FontUi = MakeFont(Scaled(11, Dpi), false, UiFamily);
-    FontButton = MakeFont(Scaled(13, Dpi), true, UiFamily);
-    FontLabelSec = MakeFont(Scaled(16, Dpi), true, UiFamily);
-    FontMemo = MakeFont(Scaled(11, Dpi), false, L"Courier New", true);
-    FontPanel4 = MakeFont(Scaled(11, Dpi), true, UiFamily);
-    const wchar_t *Names[3] = {L"BITBTN1", L"BITBTN2", L"BITBTN3"};
-    const int Side = 16 * std::max(1, static_cast<int>((Dpi + 48) / 96));
-    for (int I = 0; I < 3; ++I)
-        Pictures[I] = MakePicture(Instance, Names[I], Side);
+    FontUi = MakeFont(Design::FormFont, Dpi);
+    FontButton = MakeFont(Design::ButtonFont, Dpi);
+    FontLabelSec = MakeFont(Design::LabelSecFont, Dpi);
+    FontMemo = MakeFont(Design::Memo1Font, Dpi);
+    FontPanel4 = MakeFont(Design::Panel4Font, Dpi);
+    const int Side = Design::PictureSide * std::max(1, static_cast<int>((Dpi + 48) / 96));
+    // Resource names are found whatever their case.
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        Pictures[I] = MakePicture(Instance, Wide(Design::Buttons[I].Name).c_str(), Side);
 }
 
 void TDpiResources::Free()

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include "core/Design.h"
+
 // The resolution of a window (of the primary screen without one), in dots per inch.
 UINT WindowDpi(HWND Window);
 
@@ -26,7 +28,7 @@ public:
     TDpiResources &operator=(const TDpiResources &) = delete;
 
     // Frees what there was and makes everything for Dpi; the pictures come from Instance's
-    // bitmaps BITBTN1 to BITBTN3.
+    // bitmaps named after the buttons.
     void Make(HINSTANCE Instance, UINT Dpi);
     void Free();
 
@@ -35,6 +37,6 @@ public:
     HFONT FontLabelSec = nullptr;
     HFONT FontMemo = nullptr;
     HFONT FontPanel4 = nullptr;
-    // One picture per button, in the order BitBtn1, BitBtn2, BitBtn3.
-    HICON Pictures[3] = {};
+    // One picture per button, in the design's order.
+    HICON Pictures[Design::ButtonCount] = {};
 };

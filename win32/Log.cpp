@@ -94,6 +94,7 @@ void TLog::AppendNow(const std::wstring &Line)
 void TLog::Clear()
 {
     FWaiting.clear();
+    FAnchor = -1;
     if (Pasting())
         EndPaste();
     SetWindowTextW(FEdit, L"");
@@ -190,6 +191,49 @@ void TLog::EndPaste()
     FWaiting.clear();
 }
 
+int TLog::VisibleLines() const
+{
+    RECT Format{};
+    SendMessageW(FEdit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Format));
+    TEXTMETRICW Metrics{};
+    if (HDC Dc = GetDC(FEdit)) {
+        HGDIOBJ Old =
+            SelectObject(Dc, reinterpret_cast<HFONT>(SendMessageW(FEdit, WM_GETFONT, 0, 0)));
+        GetTextMetricsW(Dc, &Metrics);
+        SelectObject(Dc, Old);
+        ReleaseDC(FEdit, Dc);
+    }
+    // Only whole lines count, as the control counts them when it scrolls.
+    return Metrics.tmHeight > 0 ? std::max(0L, (Format.bottom - Format.top) / Metrics.tmHeight) : 0;
+}
+
+TLog::TView TLog::SaveView() const
+{
+    const LRESULT Count = SendMessageW(FEdit, EM_GETLINECOUNT, 0, 0);
+    const LRESULT First = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    TView View;
+    View.LastInView = First + VisibleLines() >= Count;
+    if (FAnchor >= 0 && FAnchor <= GetWindowTextLengthW(FEdit) && First == FAnchorLine &&
+        SendMessageW(FEdit, EM_LINEFROMCHAR, FAnchor, 0) == First)
+        View.FirstChar = FAnchor;
+    else
+        View.FirstChar =
+            std::max<LRESULT>(0, SendMessageW(FEdit, EM_LINEINDEX, std::min(First, Count - 1), 0));
+    return View;
+}
+
+void TLog::RestoreView(const TView &View)
+{
+    const LRESULT Count = SendMessageW(FEdit, EM_GETLINECOUNT, 0, 0);
+    const LRESULT Top = View.LastInView ? std::max<LRESULT>(0, Count - VisibleLines())
+                                        : SendMessageW(FEdit, EM_LINEFROMCHAR, View.FirstChar, 0);
+    const LRESULT First = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    if (Top != First)
+        SendMessageW(FEdit, EM_LINESCROLL, 0, Top - First);
+    FAnchor = View.LastInView ? -1 : View.FirstChar;
+    FAnchorLine = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
+}
+
 LRESULT CALLBACK TLog::EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
                                 DWORD_PTR Data)
 {
@@ -205,6 +249,14 @@ LRESULT CALLBACK TLog::EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, U
             return 0;
         }
         break;
+    case WM_SIZE:
+    case WM_SETFONT: {
+        // The control wraps its lines again for its new width or font.
+        const TView View = Log->SaveView();
+        const LRESULT Result = DefSubclassProc(Window, Message, W, L);
+        Log->RestoreView(View);
+        return Result;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(Window, EditProc, Id);
         break;

@@ -30,6 +30,18 @@ public:
     void Paste();
 
 private:
+    // Where the view stands, taken before the control wraps its lines afresh (a new size or
+    // font) and restored after: the last line stays in view if it was, otherwise the line that
+    // was at the top stays there. The control itself keeps the number of the first visible
+    // line, which after a new wrapping is another line, or none at all.
+    struct TView {
+        bool LastInView = false;
+        LRESULT FirstChar = 0;
+    };
+    TView SaveView() const;
+    void RestoreView(const TView &View);
+    int VisibleLines() const;
+
     static LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
                                      DWORD_PTR Data);
     void AppendNow(const std::wstring &Line);
@@ -47,4 +59,9 @@ private:
     std::size_t FPiece = 0;
     bool FGrow = true;
     double FScore = 0;
+    // The character whose line RestoreView last put at the top, and that line: while the view
+    // stays there, the next wrapping keeps that character's line at the top, not the start of
+    // the line that holds it now, so that a return to the former size is exact.
+    LRESULT FAnchor = -1;
+    LRESULT FAnchorLine = -1;
 };

@@ -1,12 +1,16 @@
 #include "TForm1.h"
 
-#include <iterator>
+#include <algorithm>
 #include <windowsx.h>
 
+#include "Accessible.h"
 #include "Colours.h"
 #include "Dpi.h"
+#include "Keys.h"
 #include "Panel.h"
 #include "Utf.h"
+#include "core/Design.h"
+#include "core/Placement.h"
 #include "core/Texts.h"
 
 TForm1 *Form1 = nullptr;
@@ -16,16 +20,13 @@ namespace
 
 const wchar_t *const FormClass = L"TForm1";
 
-enum : int {
-    IdTN1 = 100,
-    IdBitBtn1,
-    IdBitBtn2,
-    IdBitBtn3,
-    IdMemo1,
-    IdCheckBox1,
-    IdLabelSec,
-    IdLabelTime,
-};
+// The buttons' ids follow IdBitBtn1 in the design's order.
+const int IdTN1 = 100;
+const int IdBitBtn1 = IdTN1 + 1;
+const int IdMemo1 = IdBitBtn1 + static_cast<int>(Design::ButtonCount);
+const int IdCheckBox1 = IdMemo1 + 1;
+const int IdLabelSec = IdCheckBox1 + 1;
+const int IdLabelTime = IdLabelSec + 1;
 const UINT_PTR Timer1 = 1;
 
 HWND Child(const wchar_t *Class, const wchar_t *Text, DWORD Style, HWND Parent, int Id,
@@ -42,6 +43,22 @@ void Place(HWND Window, int X, int Y, int Width, int Height)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+TRect Rect(const RECT &Win)
+{
+    return {Win.left, Win.top, Win.right - Win.left, Win.bottom - Win.top};
+}
+
+// The work area of the screen that holds most of Window, or of the primary one without a window.
+TRect WorkArea(HWND Window)
+{
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    GetMonitorInfoW(Window ? MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST)
+                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                    &Monitor);
+    return Rect(Monitor.rcWork);
+}
+
 std::wstring AboutText()
 {
     // Joined, not ended, as the lines a log appends: the last one is empty.
@@ -54,27 +71,6 @@ std::wstring AboutText()
         Text += Wide(Line);
     }
     return Text;
-}
-
-uint32_t ShiftState()
-{
-    uint32_t Shift = 0;
-    if (GetKeyState(VK_SHIFT) < 0)
-        Shift |= 1;
-    if (GetKeyState(VK_MENU) < 0)
-        Shift |= 2;
-    if (GetKeyState(VK_CONTROL) < 0)
-        Shift |= 4;
-    return Shift;
-}
-
-bool IsPushButton(HWND Window)
-{
-    wchar_t Class[16];
-    if (!GetClassNameW(Window, Class, 16) || lstrcmpiW(Class, WC_BUTTONW) != 0)
-        return false;
-    const LONG_PTR Type = GetWindowLongPtrW(Window, GWL_STYLE) & BS_TYPEMASK;
-    return Type == BS_PUSHBUTTON || Type == BS_DEFPUSHBUTTON;
 }
 
 } // namespace
@@ -131,21 +127,18 @@ bool TForm1::Create()
     // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
     // of the window's topmost state from working.
     CreateHints();
+    DescribeControls();
     ApplyFonts();
 
-    // The client area of the design, centred in the work area of the primary screen.
-    const RECT Outer = OuterRect(Scaled(299), Scaled(174), Style, ExStyle, FDpi);
+    // The client area of the design, in the work area of the primary screen.
+    const RECT Outer = OuterRect(Scaled(Design::Client.Width), Scaled(Design::Client.Height), Style,
+                                 ExStyle, FDpi);
     const int Width = Outer.right - Outer.left;
     const int Height = Outer.bottom - Outer.top;
-    MONITORINFO Monitor{};
-    Monitor.cbSize = sizeof Monitor;
-    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Monitor);
-    const RECT &Work = Monitor.rcWork;
-    SetWindowPos(Handle, nullptr, Work.left + (Work.right - Work.left - Width) / 2,
-                 Work.top + (Work.bottom - Work.top - Height) / 2, Width, Height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const TPoint Place = OpeningPosition(WorkArea(nullptr), Width, Height);
+    SetWindowPos(Handle, nullptr, Place.X, Place.Y, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
-    FLastFocus = BitBtn1;
+    FLastFocus = BitBtns.front();
     Stopwatch.FormCreate();
     return true;
 }
@@ -166,12 +159,12 @@ void TForm1::CreateControls()
     // Page 0, the stopwatch itself.
     Page0 = CreatePanel(TN1, BevelNone);
     Panel2 = CreatePanel(Page0, BevelRaised);
-    BitBtn1 = Child(WC_BUTTONW, Wide(Texts::BitBtn1).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, Panel2,
-                    IdBitBtn1);
-    BitBtn2 = Child(WC_BUTTONW, Wide(Texts::BitBtn2).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
-                    IdBitBtn2);
-    BitBtn3 = Child(WC_BUTTONW, Wide(Texts::BitBtn3).c_str(), WS_TABSTOP | BS_PUSHBUTTON, Panel2,
-                    IdBitBtn3);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+        const Design::TButtonDesign &Button = Design::Buttons[I];
+        BitBtns[I] = Child(WC_BUTTONW, Wide(Button.Caption).c_str(),
+                           WS_TABSTOP | (Button.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), Panel2,
+                           IdBitBtn1 + static_cast<int>(I));
+    }
 
     Panel3 = CreatePanel(Page0, BevelLowered, L"", false);
     // The label and the log come first: each control is placed below the ones made before it,
@@ -202,10 +195,12 @@ void TForm1::CreateControls()
     CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                       Panel1, IdCheckBox1);
     Button_SetCheck(CheckBox1, BST_CHECKED);
-    // One line as wide as its text, placed at the strip's right edge (PlaceLabelTime).
+    // One line as wide as its text, placed at the strip's right edge (PlaceLabelTime); it sees
+    // the mouse, for its tooltip.
     FLabelTime = Wide(Texts::LabelTime);
-    LabelTime =
-        Child(WC_STATICW, FLabelTime.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, Panel1, IdLabelTime);
+    FLabelTimeShown = FLabelTime;
+    LabelTime = Child(WC_STATICW, FLabelTime.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY,
+                      Panel1, IdLabelTime);
 }
 
 void TForm1::CreateHints()
@@ -215,11 +210,9 @@ void TForm1::CreateHints()
                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, FInstance, nullptr);
     if (!Hints)
         return;
-    const std::pair<HWND, const char *> Tools[] = {{BitBtn1, Texts::BitBtn1Hint},
-                                                   {BitBtn2, Texts::BitBtn2Hint},
-                                                   {BitBtn3, Texts::BitBtn3Hint}};
-    for (const auto &[Button, Hint] : Tools) {
-        std::wstring Text = Wide(Hint);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+        const HWND Button = BitBtns[I];
+        std::wstring Text = Wide(Design::Buttons[I].Hint);
         TTTOOLINFOW Tool{};
         Tool.cbSize = sizeof Tool;
         Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -228,6 +221,22 @@ void TForm1::CreateHints()
         Tool.lpszText = Text.data();
         SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
     }
+    // The status clock's whole text, while the strip shows only its end.
+    TTTOOLINFOW Tool{};
+    Tool.cbSize = sizeof Tool;
+    Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    Tool.hwnd = Panel1;
+    Tool.uId = reinterpret_cast<UINT_PTR>(LabelTime);
+    Tool.lpszText = FLabelTimeHint.data();
+    SendMessageW(Hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
+}
+
+void TForm1::DescribeControls()
+{
+    // The log is named by its frame's caption; Windows would name it by the display above it.
+    SetAccessibleTexts(Memo1, CaptionName(Wide(Texts::GroupBox2)));
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        SetAccessibleTexts(BitBtns[I], {}, Wide(Design::Buttons[I].Hint));
 }
 
 void TForm1::MakeResources()
@@ -270,16 +279,15 @@ void TForm1::ApplyFonts()
     Font(Panel4, FResources.FontPanel4);
     if (Hints)
         Font(Hints, FResources.FontUi);
-    HWND Buttons[3] = {BitBtn1, BitBtn2, BitBtn3};
-    for (int I = 0; I < 3; ++I) {
-        Font(Buttons[I], FResources.FontButton);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+        Font(BitBtns[I], FResources.FontButton);
         // An image on a button that shows text (no BS_ICON) is drawn to the left of the
         // caption, the two centred together.
-        SendMessageW(Buttons[I], BM_SETIMAGE, IMAGE_ICON,
+        SendMessageW(BitBtns[I], BM_SETIMAGE, IMAGE_ICON,
                      reinterpret_cast<LPARAM>(FResources.Pictures[I]));
         // A few pixels between them; the margin counts where a button shows both.
         RECT Margin{Scaled(4), Scaled(1), Scaled(1), Scaled(1)};
-        SendMessageW(Buttons[I], BCM_SETTEXTMARGIN, 0, reinterpret_cast<LPARAM>(&Margin));
+        SendMessageW(BitBtns[I], BCM_SETTEXTMARGIN, 0, reinterpret_cast<LPARAM>(&Margin));
     }
 }
 
@@ -289,14 +297,18 @@ void TForm1::Layout()
 {
     if (!TN1)
         return;
+    const auto PlaceScaled = [this](HWND Window, const TRect &Design) {
+        Place(Window, Scaled(Design.Left), Scaled(Design.Top), Scaled(Design.Width),
+              Scaled(Design.Height));
+    };
     RECT Client;
     GetClientRect(Handle, &Client);
     const int Width = Client.right;
     const int Height = Client.bottom;
-    const int Strip = Scaled(20);
+    const int Strip = Scaled(Design::Panel1.Height);
     Place(TN1, 0, 0, Width, Height - Strip);
     Place(Panel1, 0, Height - Strip, Width, Strip);
-    Place(CheckBox1, Scaled(8), Scaled(2), Scaled(121), Scaled(17));
+    PlaceScaled(CheckBox1, Design::CheckBox1);
     PlaceLabelTime();
 
     RECT Page{0, 0, Width, Height - Strip};
@@ -307,38 +319,105 @@ void TForm1::Layout()
     Place(Page1, Page.left, Page.top, PageWidth, PageHeight);
     Place(Panel4, 0, 0, PageWidth, PageHeight);
 
-    const int Left = Scaled(101);
+    const int Left = Scaled(Design::Panel2.Width);
     Place(Panel2, 0, 0, Left, PageHeight);
-    Place(BitBtn1, Scaled(2), Scaled(8), Scaled(97), Scaled(33));
-    Place(BitBtn2, Scaled(2), Scaled(48), Scaled(97), Scaled(33));
-    Place(BitBtn3, Scaled(2), Scaled(88), Scaled(97), Scaled(33));
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        PlaceScaled(BitBtns[I], Design::Buttons[I].Rect);
 
+    // The label and the log lie in Panel3 beside their group boxes, not in them.
     const int Width3 = PageWidth - Left;
     Place(Panel3, Left, 0, Width3, PageHeight);
-    Place(GroupBox1, Scaled(2), Scaled(2), Width3 - Scaled(4), Scaled(47));
-    Place(LabelSec, Scaled(4), Scaled(17), Width3 - Scaled(8), Scaled(30));
-    const int Height2 = PageHeight - Scaled(51);
-    Place(GroupBox2, Scaled(2), Scaled(49), Width3 - Scaled(4), Height2);
-    Place(Memo1, Scaled(4), Scaled(64), Width3 - Scaled(8), Height2 - Scaled(17));
+    const TInset Box1 = Inset(Design::Panel3, Design::GroupBox1);
+    const TInset Label = Inset(Design::GroupBox1, Design::LabelSec);
+    Place(GroupBox1, Scaled(Box1.Left), Scaled(Box1.Top), Width3 - Scaled(Box1.Left + Box1.Right),
+          Scaled(Design::GroupBox1.Height));
+    Place(LabelSec, Scaled(Box1.Left + Label.Left), Scaled(Box1.Top + Label.Top),
+          Width3 - Scaled(Box1.Left + Box1.Right + Label.Left + Label.Right),
+          Scaled(Design::LabelSec.Height));
+    const TInset Box2 = Inset(Design::Panel3, Design::GroupBox2);
+    const TInset Log = Inset(Design::GroupBox2, Design::Memo1);
+    const int Height2 = PageHeight - Scaled(Box2.Top + Box2.Bottom);
+    Place(GroupBox2, Scaled(Box2.Left), Scaled(Box2.Top), Width3 - Scaled(Box2.Left + Box2.Right),
+          Height2);
+    Place(Memo1, Scaled(Box2.Left + Log.Left), Scaled(Box2.Top + Log.Top),
+          Width3 - Scaled(Box2.Left + Box2.Right + Log.Left + Log.Right),
+          Height2 - Scaled(Log.Top + Log.Bottom));
 }
 
 // Right-aligned at the strip's right edge and as wide as its text, whatever the regional format
-// makes of it: a text wider than the strip runs off at the left; the check box lies above it.
+// makes of it, but never under the check box: where the whole text does not fit, its end does,
+// after an ellipsis, and the whole text is the label's tooltip.
 void TForm1::PlaceLabelTime()
 {
     if (!LabelTime)
         return;
+    RECT Strip;
+    GetClientRect(Panel1, &Strip);
+    RECT Box{};
+    GetWindowRect(CheckBox1, &Box);
+    MapWindowPoints(nullptr, Panel1, reinterpret_cast<POINT *>(&Box), 2);
+    const int Right = Strip.right - Scaled(Inset(Design::Panel1, Design::LabelTime).Right);
+    const int Room = std::max(0, Right - static_cast<int>(Box.right) - Scaled(4));
+    std::wstring Shown = FLabelTime;
     SIZE Text{};
     if (HDC Dc = GetDC(LabelTime)) {
         HGDIOBJ Old = SelectObject(Dc, FResources.FontUi);
-        GetTextExtentPoint32W(Dc, FLabelTime.c_str(), static_cast<int>(FLabelTime.size()), &Text);
+        const auto Width = [&](const std::wstring &Line) {
+            SIZE Size{};
+            GetTextExtentPoint32W(Dc, Line.c_str(), static_cast<int>(Line.size()), &Size);
+            return Size;
+        };
+        Text = Width(Shown);
+        for (std::size_t Cut = 1; Text.cx > Room && Cut <= FLabelTime.size(); ++Cut) {
+            // Neither half of a surrogate pair alone, nor a blank after the ellipsis.
+            if (IS_LOW_SURROGATE(FLabelTime[Cut]) || FLabelTime[Cut] == L' ')
+                continue;
+            Shown = Cut < FLabelTime.size() ? L"\u2026" + FLabelTime.substr(Cut) : std::wstring();
+            Text = Width(Shown);
+        }
         SelectObject(Dc, Old);
         ReleaseDC(LabelTime, Dc);
     }
-    RECT Strip;
-    GetClientRect(Panel1, &Strip);
-    const int Right = Strip.right - Scaled(2);
-    Place(LabelTime, Right - Text.cx, Scaled(2), Text.cx, Scaled(16));
+    if (Text.cx > Room) {
+        Shown.clear();
+        Text.cx = 0;
+    }
+    if (Shown != FLabelTimeShown) {
+        FLabelTimeShown = Shown;
+        SetWindowTextW(LabelTime, Shown.c_str());
+        ShowLabelTimeHint(Shown == FLabelTime ? std::wstring() : FLabelTime);
+    } else if (Shown != FLabelTime) {
+        ShowLabelTimeHint(FLabelTime);
+    }
+    Place(LabelTime, Right - Text.cx, Scaled(Design::LabelTime.Top), Text.cx,
+          Scaled(Design::LabelTime.Height));
+}
+
+void TForm1::KeepReachable()
+{
+    // A minimised window has no place on the screen, and a maximised one fills it.
+    if (!Handle || IsIconic(Handle) || IsZoomed(Handle))
+        return;
+    RECT Frame;
+    GetWindowRect(Handle, &Frame);
+    const TPoint Place = ReachablePosition(WorkArea(Handle), Rect(Frame));
+    if (Place.X != Frame.left || Place.Y != Frame.top)
+        SetWindowPos(Handle, nullptr, Place.X, Place.Y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::ShowLabelTimeHint(const std::wstring &Hint)
+{
+    if (!Hints || Hint == FLabelTimeHint)
+        return;
+    FLabelTimeHint = Hint;
+    // An empty text shows no tooltip.
+    TTTOOLINFOW Tool{};
+    Tool.cbSize = sizeof Tool;
+    Tool.hwnd = Panel1;
+    Tool.uId = reinterpret_cast<UINT_PTR>(LabelTime);
+    Tool.lpszText = FLabelTimeHint.data();
+    SendMessageW(Hints, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&Tool));
 }
 
 void TForm1::ShowPage(int Index)
@@ -370,196 +449,192 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
 {
     switch (Message) {
     case WM_COMMAND:
-        if (HIWORD(W) == BN_CLICKED) {
-            switch (LOWORD(W)) {
-            case IdBitBtn1:
-                Stopwatch.BitBtn1Click();
-                return 0;
-            case IdBitBtn2:
-                Stopwatch.BitBtn2Click();
-                return 0;
-            case IdBitBtn3:
-                Stopwatch.BitBtn3Click();
-                return 0;
-            case IdCheckBox1:
-                CheckBox1Click();
-                return 0;
-            default:
-                break;
-            }
-        }
+        OnCommand(LOWORD(W), HIWORD(W));
         return 0;
-    case WM_NOTIFY: {
-        const auto *Note = reinterpret_cast<const NMHDR *>(L);
-        if (Note->hwndFrom == TN1 && Note->code == TCN_SELCHANGE)
-            ShowPage(TabCtrl_GetCurSel(TN1));
+    case WM_NOTIFY:
+        OnNotify(*reinterpret_cast<const NMHDR *>(L));
         return 0;
-    }
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: {
-        HDC Dc = reinterpret_cast<HDC>(W);
-        const HWND Control = reinterpret_cast<HWND>(L);
-        if (Control == LabelSec) {
-            SetTextColor(Dc, FColours.DisplayText);
-            SetBkColor(Dc, FColours.DisplayBack);
-            return reinterpret_cast<LRESULT>(FBrushDisplay);
-        }
-        if (Control == Memo1) {
-            SetTextColor(Dc, FColours.LogText);
-            SetBkColor(Dc, FColours.LogBack);
-            return reinterpret_cast<LRESULT>(FBrushLog);
-        }
-        if (Control == LabelTime || Control == CheckBox1) {
-            SetTextColor(Dc, FColours.StripText);
-            SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-        }
+    case WM_CTLCOLOREDIT:
+        if (HBRUSH Brush = OnCtlColor(reinterpret_cast<HDC>(W), reinterpret_cast<HWND>(L)))
+            return reinterpret_cast<LRESULT>(Brush);
         return DefWindowProcW(Handle, Message, W, L);
-    }
     case WM_SYSCOLORCHANGE:
+        OnSysColorChange(W, L);
+        return 0;
     case WM_SETTINGCHANGE:
-        // A new colour scheme, or high contrast switched: the common controls hear of colours
-        // only from their window.
-        if (Message == WM_SYSCOLORCHANGE)
-            for (HWND Control : {TN1, Hints})
-                if (Control)
-                    SendMessageW(Control, Message, W, L);
-        MakeColours();
-        PlaceLabelTime();
-        RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        OnSettingChange(W);
+        return 0;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange();
         return 0;
     case WM_TIMER:
-        if (W == Timer1)
-            Stopwatch.Timer1Timer();
+        OnTimer(W);
         return 0;
     case WM_SIZE:
-        Layout();
+        OnSize(W);
         return 0;
-    case WM_DPICHANGED: {
-        FDpi = HIWORD(W);
-        MakeResources();
-        ApplyFonts();
-        const RECT *Suggested = reinterpret_cast<const RECT *>(L);
-        SetWindowPos(Handle, nullptr, Suggested->left, Suggested->top,
-                     Suggested->right - Suggested->left, Suggested->bottom - Suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout();
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(W), *reinterpret_cast<const RECT *>(L));
         return 0;
-    }
     case WM_ACTIVATE:
-        if (LOWORD(W) == WA_INACTIVE) {
-            HWND Focus = GetFocus();
-            if (Focus && IsChild(Handle, Focus))
-                FLastFocus = Focus;
-        }
+        OnActivate(LOWORD(W));
         return DefWindowProcW(Handle, Message, W, L);
     case WM_SETFOCUS:
-        // The window itself takes no keys: the focus goes back to the control that had it.
-        if (FLastFocus && IsWindow(FLastFocus) && IsWindowVisible(FLastFocus))
-            SetFocus(FLastFocus);
-        else if (BitBtn1)
-            SetFocus(IsWindowVisible(BitBtn1) ? BitBtn1 : TN1);
+        OnSetFocus();
         return 0;
     case WM_CLOSE:
-        if (FormCloseQuery())
-            DestroyWindow(Handle);
+        OnClose();
         return 0;
     case WM_QUERYENDSESSION:
         return FormCloseQuery();
     case WM_DESTROY:
-        StopTimer();
-        PostQuitMessage(0);
+        OnDestroy();
         return 0;
-    case WM_NCDESTROY: {
-        HWND Window = Handle;
-        SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
-        Handle = nullptr;
-        return DefWindowProcW(Window, Message, W, L);
-    }
+    case WM_NCDESTROY:
+        return OnNcDestroy(W, L);
     default:
         return DefWindowProcW(Handle, Message, W, L);
     }
 }
 
-bool TForm1::PreviewMessage(MSG &Msg)
+void TForm1::OnCommand(int Id, int Code)
 {
-    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN && Msg.message != WM_CLOSE)
-        return false;
-    if (!Handle || (Msg.hwnd != Handle && !IsChild(Handle, Msg.hwnd)))
-        return false;
-    // Only the window itself closes. A multi-line edit control posts WM_CLOSE to its parent on
-    // Esc when a dialog manager drives it; a child would take it as its own and be destroyed.
-    if (Msg.message == WM_CLOSE)
-        return Msg.hwnd != Handle;
-    // Virtual-key codes are those the stopwatch knows; none of them is 0.
-    uint16_t Key = static_cast<uint16_t>(Msg.wParam);
-    Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());
-    if (Key == 0)
-        return true;
-    if (Msg.message != WM_KEYDOWN)
-        return false;
-    HWND Focus = GetFocus();
-    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
-    switch (Msg.wParam) {
-    case VK_RETURN:
-        // A new line in the log. Elsewhere, as in a dialog, a click of the focused push button
-        // or else of the default one, but only with no modifier held and only while the
-        // default one is shown: a run never starts from a page that hides its button.
-        if (Focus == Memo1)
-            return false;
-        if (ShiftState() == 0) {
-            if (Focus && IsPushButton(Focus) && IsChild(Handle, Focus))
-                SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Focus), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(Focus));
-            else if (IsWindowVisible(BitBtn1))
-                Click(TButton::Start);
-        }
-        return true;
-    case VK_TAB:
-        if (Ctrl) {
-            // The next or the previous page, as in every tabbed dialog.
-            const int Count = TabCtrl_GetItemCount(TN1);
-            if (Count > 0) {
-                const int Page =
-                    (TabCtrl_GetCurSel(TN1) + (GetKeyState(VK_SHIFT) < 0 ? Count - 1 : 1)) % Count;
-                TabCtrl_SetCurSel(TN1, Page);
-                ShowPage(Page);
-            }
-            return true;
-        }
-        // Moves on from every control, the log included, which would otherwise take the tab.
-        if (HWND Next = NextTabStop(Focus, GetKeyState(VK_SHIFT) < 0))
-            SetFocus(Next);
-        return true;
-    case 'A':
-        // Select all in the log, which the edit control of Windows 7 does not do itself.
-        if (Ctrl && Focus == Memo1) {
-            SendMessageW(Memo1, EM_SETSEL, 0, -1);
-            return true;
-        }
-        return false;
-    default:
-        return false;
+    if (Code != BN_CLICKED)
+        return;
+    if (Id >= IdBitBtn1 && Id < IdBitBtn1 + static_cast<int>(Design::ButtonCount))
+        (Stopwatch.*Design::Buttons[Id - IdBitBtn1].OnClick)();
+    else if (Id == IdCheckBox1)
+        CheckBox1Click();
+}
+
+void TForm1::OnNotify(const NMHDR &Note)
+{
+    if (Note.hwndFrom == TN1 && Note.code == TCN_SELCHANGE)
+        ShowPage(TabCtrl_GetCurSel(TN1));
+}
+
+HBRUSH TForm1::OnCtlColor(HDC Dc, HWND Control)
+{
+    if (Control == LabelSec) {
+        SetTextColor(Dc, FColours.DisplayText);
+        SetBkColor(Dc, FColours.DisplayBack);
+        return FBrushDisplay;
+    }
+    if (Control == Memo1) {
+        SetTextColor(Dc, FColours.LogText);
+        SetBkColor(Dc, FColours.LogBack);
+        return FBrushLog;
+    }
+    if (Control == LabelTime || Control == CheckBox1) {
+        SetTextColor(Dc, FColours.StripText);
+        SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
+        return GetSysColorBrush(COLOR_BTNFACE);
+    }
+    return nullptr;
+}
+
+void TForm1::OnSysColorChange(WPARAM W, LPARAM L)
+{
+    // The common controls hear of colours only from their window.
+    for (HWND Control : {TN1, Hints})
+        if (Control)
+            SendMessageW(Control, WM_SYSCOLORCHANGE, W, L);
+    ColoursChanged();
+}
+
+void TForm1::OnSettingChange(WPARAM Setting)
+{
+    // High contrast switched on or off, among others.
+    ColoursChanged();
+    // A task bar moved or grown.
+    if (Setting == SPI_SETWORKAREA)
+        KeepReachable();
+}
+
+void TForm1::OnDisplayChange()
+{
+    // A smaller screen, or one taken away.
+    KeepReachable();
+}
+
+void TForm1::ColoursChanged()
+{
+    MakeColours();
+    PlaceLabelTime();
+    RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TForm1::OnTimer(UINT_PTR Id)
+{
+    if (Id == Timer1)
+        Stopwatch.Timer1Timer();
+}
+
+void TForm1::OnSize(WPARAM Kind)
+{
+    // Minimised, the controls keep their places: a log squeezed to nothing would wrap its lines
+    // again, all of them, for nothing.
+    if (Kind != SIZE_MINIMIZED)
+        Layout();
+}
+
+void TForm1::OnDpiChanged(UINT Dpi, const RECT &Suggested)
+{
+    FDpi = Dpi;
+    MakeResources();
+    ApplyFonts();
+    SetWindowPos(Handle, nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
+                 Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+}
+
+void TForm1::OnActivate(int State)
+{
+    if (State == WA_INACTIVE) {
+        HWND Focus = GetFocus();
+        if (Focus && IsChild(Handle, Focus))
+            FLastFocus = Focus;
     }
 }
 
-HWND TForm1::NextTabStop(HWND From, bool Back) const
+void TForm1::OnSetFocus()
+{
+    // The window itself takes no keys: the focus goes back to the control that had it.
+    if (FLastFocus && IsWindow(FLastFocus) && IsWindowVisible(FLastFocus))
+        SetFocus(FLastFocus);
+    else if (HWND First = BitBtns.front())
+        SetFocus(IsWindowVisible(First) ? First : TN1);
+}
+
+void TForm1::OnClose()
+{
+    if (FormCloseQuery())
+        DestroyWindow(Handle);
+}
+
+void TForm1::OnDestroy()
+{
+    StopTimer();
+    PostQuitMessage(0);
+}
+
+LRESULT TForm1::OnNcDestroy(WPARAM W, LPARAM L)
+{
+    HWND Window = Handle;
+    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+    Handle = nullptr;
+    return DefWindowProcW(Window, WM_NCDESTROY, W, L);
+}
+
+std::vector<HWND> TForm1::TabOrder() const
 {
     // The tab control takes the focus itself, then the shown page's controls, then the strip's.
-    const HWND Order[] = {TN1, BitBtn1, BitBtn2, BitBtn3, Memo1, CheckBox1};
-    const int Count = static_cast<int>(std::size(Order));
-    int At = -1;
-    for (int I = 0; I < Count; ++I)
-        if (Order[I] == From)
-            At = I;
-    if (At < 0)
-        At = Back ? 0 : Count - 1;
-    for (int Step = 1; Step <= Count; ++Step) {
-        const HWND Next = Order[(At + (Back ? Count - Step : Step)) % Count];
-        if (Next && IsWindowVisible(Next) && IsWindowEnabled(Next))
-            return Next;
-    }
-    return nullptr;
+    std::vector<HWND> Order{TN1};
+    Order.insert(Order.end(), BitBtns.begin(), BitBtns.end());
+    Order.push_back(Memo1);
+    Order.push_back(CheckBox1);
+    return Order;
 }
 
 void TForm1::CheckBox1Click()
@@ -593,7 +668,6 @@ void TForm1::SetLabelTime(const std::string &Text)
     if (Wider == FLabelTime)
         return;
     FLabelTime = std::move(Wider);
-    SetWindowTextW(LabelTime, FLabelTime.c_str());
     PlaceLabelTime();
 }
 
@@ -640,10 +714,9 @@ void TForm1::RunOverdueTick()
         UpdateWindow(Shown);
 }
 
-void TForm1::SetAppTitle(const std::string &Title)
+void TForm1::SetAppTitle(const std::string &)
 {
     // The task bar shows the caption, which the stopwatch sets beside this.
-    FAppTitle = Title;
 }
 
 void TForm1::SetCaption(const std::string &Caption)
@@ -657,8 +730,5 @@ void TForm1::SetCaption(const std::string &Caption)
 
 void TForm1::Click(TButton Button)
 {
-    // As a mouse click reports it, without moving the focus.
-    HWND Target = Button == TButton::Start ? BitBtn1 : Button == TButton::Stop ? BitBtn2 : BitBtn3;
-    SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Target), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Target));
+    ClickButton(Handle, BitBtns[Design::ButtonIndex(Button)]);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -21,7 +23,8 @@ public:
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;
 
-    // Creates the window and its controls, centred on the screen, not yet shown.
+    // Creates the window and its controls, not yet shown, in the primary screen's work area:
+    // centred where it fits, else with its title bar at the area's top-left.
     bool Create();
 
     HWND Handle = nullptr;
@@ -29,9 +32,8 @@ public:
     HWND Page0 = nullptr;
     HWND Page1 = nullptr;
     HWND Panel2 = nullptr;
-    HWND BitBtn1 = nullptr;
-    HWND BitBtn2 = nullptr;
-    HWND BitBtn3 = nullptr;
+    // BitBtn1 and the others, in the design's order.
+    std::array<HWND, Design::ButtonCount> BitBtns{};
     HWND Panel3 = nullptr;
     HWND GroupBox1 = nullptr;
     HWND LabelSec = nullptr;
@@ -51,12 +53,14 @@ public:
     // would hold the display still. The message loop calls it for every message but the tick.
     void RunOverdueTick();
 
-    // The key preview, called by the message loop before anything else sees a message: true
-    // when the message was handled here and goes no further.
-    bool PreviewMessage(MSG &Msg);
-
     void CheckBox1Click();
     bool FormCloseQuery();
+
+    // Shows page Index of TN1 and hides the other; the focus leaves a page that is hidden.
+    void ShowPage(int Index);
+    // The controls that Tab walks through, in order: the tab bar itself, the pages' controls,
+    // the status strip's.
+    std::vector<HWND> TabOrder() const;
 
 private:
     void SetLabelSec(const std::string &Text) override;
@@ -74,8 +78,31 @@ private:
 
     static LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
     LRESULT Dispatch(UINT Message, WPARAM W, LPARAM L);
+
+    // The window's messages.
+    void OnCommand(int Id, int Code);
+    void OnNotify(const NMHDR &Note);
+    // The brush and colours for a control that the window colours itself; null for the others.
+    HBRUSH OnCtlColor(HDC Dc, HWND Control);
+    void OnSysColorChange(WPARAM W, LPARAM L);
+    void OnSettingChange(WPARAM Setting);
+    void OnDisplayChange();
+    void OnTimer(UINT_PTR Id);
+    // Kind: SIZE_MINIMIZED, SIZE_MAXIMIZED, ...
+    void OnSize(WPARAM Kind);
+    void OnDpiChanged(UINT Dpi, const RECT &Suggested);
+    void OnActivate(int State);
+    void OnSetFocus();
+    void OnClose();
+    void OnDestroy();
+    LRESULT OnNcDestroy(WPARAM W, LPARAM L);
+    // New system colours or a switch of high contrast.
+    void ColoursChanged();
+
     void CreateControls();
     void CreateHints();
+    // What screen readers are told of the controls beyond their texts.
+    void DescribeControls();
     // Fonts and pictures for the window's present resolution.
     void MakeResources();
     void FreeResources();
@@ -85,9 +112,10 @@ private:
     void ApplyFonts();
     void Layout();
     void PlaceLabelTime();
-    void ShowPage(int Index);
-    // The control after From in the tab order (before it when Back), among those shown.
-    HWND NextTabStop(HWND From, bool Back) const;
+    // The status clock's tooltip: its whole text, or none.
+    void ShowLabelTimeHint(const std::wstring &Hint);
+    // Moves the window back into its screen's work area when it is outside, as far as needed.
+    void KeepReachable();
     int Scaled(int Pixels96) const { return ::Scaled(Pixels96, FDpi); }
 
     HINSTANCE FInstance;
@@ -97,9 +125,11 @@ private:
     HBRUSH FBrushDisplay = nullptr;
     HBRUSH FBrushLog = nullptr;
     std::wstring FLabelTime;
+    // What the status clock shows of FLabelTime, and its tooltip.
+    std::wstring FLabelTimeShown;
+    std::wstring FLabelTimeHint;
     std::string FLabelSec;
     std::wstring FCaption;
-    std::string FAppTitle;
     // The control that had the focus when the window was last deactivated.
     HWND FLastFocus = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "Keys.h"
 #include "TForm1.h"
 #include "__Net.h"
 
@@ -35,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show)
         if (Msg.message != WM_TIMER)
             Window.RunOverdueTick();
         // The key preview first, then the dialog keys of the window's controls.
-        if (Window.PreviewMessage(Msg))
+        if (PreviewMessage(Window, Msg))
             continue;
         if (Window.Handle && IsDialogMessageW(Window.Handle, &Msg))
             continue;

@@ -78,6 +78,12 @@ QString NotRunHere(const QString &Arch)
     return Missing.isEmpty() ? TWine::CannotRun(Arch) : Missing;
 }
 
+QString ProbeOf(const QString &Arch)
+{
+    return Arch == QStringLiteral("win32") ? QStringLiteral(STOPWATCH_WIN32_PROBE)
+                                           : QStringLiteral(STOPWATCH_WIN64_PROBE);
+}
+
 void ArchTable()
 {
     QTest::addColumn<QString>("ArchName");

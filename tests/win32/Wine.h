@@ -73,6 +73,8 @@ bool MakeInstaller(const QString &Out, const QStringList &Defines, QString &Why)
 
 // The builds named at configure time, both of them, for a test's _data() table.
 QList<TArch> Arches();
+// The tests' probe of the build Arch ("win64" or "win32").
+QString ProbeOf(const QString &Arch);
 
 // Empty when a build's program is there; otherwise which is missing and how to build it.
 QString NotBuilt(const QString &Arch);

@@ -38,7 +38,8 @@ bool IsSystemDll(const QString &Name)
     static const QStringList System{QStringLiteral("kernel32.dll"), QStringLiteral("user32.dll"),
                                     QStringLiteral("gdi32.dll"),    QStringLiteral("comctl32.dll"),
                                     QStringLiteral("msvcrt.dll"),   QStringLiteral("advapi32.dll"),
-                                    QStringLiteral("shell32.dll"),  QStringLiteral("ole32.dll")};
+                                    QStringLiteral("shell32.dll"),  QStringLiteral("ole32.dll"),
+                                    QStringLiteral("oleaut32.dll"), QStringLiteral("oleacc.dll")};
     return System.contains(Name.toLower());
 }
 

@@ -144,6 +144,23 @@ private:
         return !Shot.isNull() && Shot.pixel(DisplayPoint) == qRgb(0, 0, 255);
     }
 
+    // The resolution of the programs started next, through the user's LogPixels; 0 takes the
+    // value away again. Set once the prefix's programs have ended, and waited for.
+    TRun SetDpi(int Dpi)
+    {
+        const QString Key = QStringLiteral("HKCU\\Control Panel\\Desktop");
+        const TRun Done = Dpi ? Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
+                                          {QStringLiteral("add"), Key, QStringLiteral("/v"),
+                                           QStringLiteral("LogPixels"), QStringLiteral("/t"),
+                                           QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
+                                           QString::number(Dpi), QStringLiteral("/f")})
+                              : Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
+                                          {QStringLiteral("delete"), Key, QStringLiteral("/v"),
+                                           QStringLiteral("LogPixels"), QStringLiteral("/f")});
+        Wine->WaitIdle();
+        return Done;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -752,25 +769,61 @@ private slots:
         QString Arch, Exe, Why;
         if (!ArchRow(Arch, Exe))
             QSKIP(qPrintable(NotRunHere(Arch)));
-        const QString Key = QStringLiteral("HKCU\\Control Panel\\Desktop");
-        const TRun Set = Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
-                                   {QStringLiteral("add"), Key, QStringLiteral("/v"),
-                                    QStringLiteral("LogPixels"), QStringLiteral("/t"),
-                                    QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
-                                    QStringLiteral("144"), QStringLiteral("/f")});
+        const TRun Set = SetDpi(144);
         QVERIFY2(Set.Ok, qPrintable(Set.Why));
-        Wine->WaitIdle();
         TRunningCopy Copy;
         const bool Started = Start(Arch, Exe, Copy, Why);
         const QSize Client = Started ? X->Geometry(Copy.Window).size() : QSize();
         const bool Closed = Started && Close(Copy);
-        Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
-                  {QStringLiteral("delete"), Key, QStringLiteral("/v"), QStringLiteral("LogPixels"),
-                   QStringLiteral("/f")});
-        Wine->WaitIdle();
+        SetDpi(0);
         QVERIFY2(Started, qPrintable(Why));
         QCOMPARE(Client, QSize(449, 261));
         QVERIFY(Closed);
+    }
+
+    // At 192 dpi the frame is higher than a 640 x 360 screen: its title bar opens at the top of
+    // the screen, and across it is centred. Wine draws the frame itself here, as Windows does,
+    // rather than leave it to a window manager that would move the window on its own.
+    void opensReachableOnASmallScreen_data() { ArchTable(); }
+    void opensReachableOnASmallScreen()
+    {
+        QString Arch, Exe;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TXSession Small;
+        QVERIFY2(Small.StartServer(QStringLiteral("640x360")), qPrintable(Small.Why()));
+        const QString Driver = QStringLiteral("HKCU\\Software\\Wine\\X11 Driver");
+        QProcess *Program = nullptr;
+        // Wine's desktop process, which every program of the prefix asks for the screens, keeps
+        // those of the display it was started on: the prefix is idle before and after.
+        const auto Restore = qScopeGuard([&] {
+            Small.End(Program);
+            Wine->DeleteValue(Driver, QStringLiteral("Managed"));
+            SetDpi(0);
+        });
+        QVERIFY(Wine->SetValue(Driver, QStringLiteral("Managed"), QStringLiteral("N")).Ok);
+        const TRun Set = SetDpi(192);
+        QVERIFY2(Set.Ok, qPrintable(Set.Why));
+        Program = Wine->Launch(Small, Arch, Exe);
+        QVERIFY2(Program, qPrintable(Small.Why()));
+        const QString Window = Small.WaitForWindow(
+            Program->processId(), QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
+        QVERIFY2(!Window.isEmpty(), "no window came");
+        const QRect Root = Small.RootGeometry();
+        QRect Frame;
+        const auto Placed = [&] {
+            Frame = Small.FrameGeometry(Window);
+            // Wider than the client area of 299 pixels doubled, with the frame's edges.
+            return Frame.width() > 2 * 299 && Frame.top() == Root.top() &&
+                   qAbs(Frame.center().x() - Root.center().x()) <= 16;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(Placed(),
+                                  qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                                 .arg(Frame.x())
+                                                 .arg(Frame.y())
+                                                 .arg(Frame.width())
+                                                 .arg(Frame.height())),
+                                  5000);
     }
 
     // With a long short-date format and white-on-black window colours: the status strip's clock
@@ -803,8 +856,8 @@ private slots:
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
 
-        // The clock, read off the screen: the day, the year and the time at the right end, where
-        // the check box covers the start of the weekday.
+        // The clock, read off the screen: the day, the year and the time at the right end; the
+        // start of the weekday gives way to an ellipsis beside the check box.
         const QRegularExpression Clock(QStringLiteral("\\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"));
         const auto ReadStrip = [&](int Width) {
             const QRect Client = X->Geometry(Copy.Window);

@@ -1,0 +1,272 @@
+// Reads and pokes the running stopwatch's window from another process under the same Wine
+// prefix, as a screen reader or another program can: what its controls hold and tell, and the
+// answers of its window to messages. One command a run; the result goes to standard output in
+// UTF-8, the exit status is 0 when the command could be carried out.
+//
+//   view [Char]    the log's view: its first visible line, line count, the first visible line's
+//                  first character, whether its last line is in view, and the line that holds
+//                  character Char
+//   text Control   the control's text
+//   name Control   its accessible name and description (MSAA), one line each
+//   rect Control   its place on the screen: left top right bottom
+//   state          the window's state: normal, minimised or maximised
+//   tip            the text of the tooltip shown now, if any
+//   watch Ms       the display's texts for Ms milliseconds, each change on a line of its own
+//   paste | undo   WM_PASTE or EM_UNDO to the log
+//   endsession     the window's answer to WM_QUERYENDSESSION
+//
+// Controls: form, log, display, box (the check box), clock (the status strip's date and time),
+// button1 to button3.
+#include <windows.h>
+
+#include <oleacc.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void Print(const std::wstring &Text)
+{
+    const std::wstring Line = Text + L"\n";
+    const int Size = WideCharToMultiByte(CP_UTF8, 0, Line.data(), static_cast<int>(Line.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string Bytes(static_cast<std::size_t>(Size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, Line.data(), static_cast<int>(Line.size()), Bytes.data(), Size,
+                        nullptr, nullptr);
+    DWORD Written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), Bytes.data(), static_cast<DWORD>(Bytes.size()),
+              &Written, nullptr);
+}
+
+int Fail(const std::wstring &Why)
+{
+    const std::string Bytes(Why.begin(), Why.end());
+    DWORD Written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), Bytes.data(), static_cast<DWORD>(Bytes.size()),
+              &Written, nullptr);
+    return 1;
+}
+
+std::wstring ClassOf(HWND Window)
+{
+    wchar_t Class[64] = {};
+    GetClassNameW(Window, Class, 64);
+    return Class;
+}
+
+std::wstring TextOf(HWND Window)
+{
+    // Sent, so that the text comes across from the other process.
+    const LRESULT Length = SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> Text(static_cast<std::size_t>(Length) + 1);
+    const LRESULT Got =
+        SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()));
+    return std::wstring(Text.data(), static_cast<std::size_t>(Got));
+}
+
+BOOL CALLBACK AddWindow(HWND Window, LPARAM Data)
+{
+    reinterpret_cast<std::vector<HWND> *>(Data)->push_back(Window);
+    return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND Form)
+{
+    std::vector<HWND> All;
+    EnumChildWindows(Form, AddWindow, reinterpret_cast<LPARAM>(&All));
+    return All;
+}
+
+HWND Find(HWND Form, const std::wstring &Name)
+{
+    if (Name == L"form")
+        return Form;
+    const std::vector<HWND> All = Descendants(Form);
+    const auto First = [&](auto Is) -> HWND {
+        for (HWND Window : All)
+            if (Is(Window))
+                return Window;
+        return nullptr;
+    };
+    const auto Type = [](HWND Window) { return GetWindowLongW(Window, GWL_STYLE) & BS_TYPEMASK; };
+    HWND Log = First([](HWND W) { return ClassOf(W) == L"Edit"; });
+    HWND Box = First([&](HWND W) { return ClassOf(W) == L"Button" && Type(W) == BS_AUTOCHECKBOX; });
+    if (Name == L"log")
+        return Log;
+    if (Name == L"box")
+        return Box;
+    // The static beside the log, and the one beside the check box.
+    const auto StaticBeside = [&](HWND Sibling) {
+        return First([&](HWND W) {
+            return Sibling && ClassOf(W) == L"Static" && GetParent(W) == GetParent(Sibling);
+        });
+    };
+    if (Name == L"display")
+        return StaticBeside(Log);
+    if (Name == L"clock")
+        return StaticBeside(Box);
+    if (Name.size() == 7 && Name.compare(0, 6, L"button") == 0) {
+        int Wanted = Name[6] - L'0';
+        return First([&](HWND W) {
+            return ClassOf(W) == L"Button" &&
+                   (Type(W) == BS_PUSHBUTTON || Type(W) == BS_DEFPUSHBUTTON) && --Wanted == 0;
+        });
+    }
+    return nullptr;
+}
+
+std::wstring Number(long long N)
+{
+    return std::to_wstring(N);
+}
+
+int View(HWND Log, const wchar_t *Char)
+{
+    const LRESULT First = SendMessageW(Log, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT Count = SendMessageW(Log, EM_GETLINECOUNT, 0, 0);
+    const LRESULT FirstChar = SendMessageW(Log, EM_LINEINDEX, First < Count ? First : Count - 1, 0);
+    // The last line's top and the height of a line, from the characters' places in the client
+    // area; a line is in view when all of it lies inside.
+    const LRESULT LastChar = SendMessageW(Log, EM_LINEINDEX, Count - 1, 0);
+    const LRESULT LastAt = SendMessageW(Log, EM_POSFROMCHAR, LastChar, 0);
+    const LRESULT FirstAt = SendMessageW(Log, EM_POSFROMCHAR, FirstChar, 0);
+    int LineHeight = 0;
+    if (Count > 1) {
+        const LRESULT Next =
+            SendMessageW(Log, EM_LINEINDEX, (First < Count - 1 ? First : Count - 2) + 1, 0);
+        const LRESULT Here =
+            SendMessageW(Log, EM_LINEINDEX, First < Count - 1 ? First : Count - 2, 0);
+        LineHeight = static_cast<short>(HIWORD(SendMessageW(Log, EM_POSFROMCHAR, Next, 0))) -
+                     static_cast<short>(HIWORD(SendMessageW(Log, EM_POSFROMCHAR, Here, 0)));
+    }
+    RECT Client{};
+    GetClientRect(Log, &Client);
+    const int LastTop = static_cast<short>(HIWORD(LastAt));
+    const bool LastInView =
+        LastAt != -1 && LineHeight > 0 && LastTop >= 0 && LastTop + LineHeight <= Client.bottom;
+    std::wstring Out = L"first=" + Number(First) + L" count=" + Number(Count) + L" firstchar=" +
+                       Number(FirstChar) + L" lastinview=" + (LastInView ? L"1" : L"0") +
+                       L" firsttop=" + Number(static_cast<short>(HIWORD(FirstAt))) +
+                       L" lineheight=" + Number(LineHeight) + L" height=" + Number(Client.bottom);
+    if (Char)
+        Out += L" lineofchar=" + Number(SendMessageW(Log, EM_LINEFROMCHAR, _wtoi(Char), 0));
+    Print(Out);
+    return 0;
+}
+
+int Name(HWND Control)
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return Fail(L"no COM");
+    IAccessible *Object = nullptr;
+    const HRESULT Got =
+        AccessibleObjectFromWindow(Control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void **>(&Object));
+    if (FAILED(Got) || !Object)
+        return Fail(L"no accessible object");
+    VARIANT Self;
+    VariantInit(&Self);
+    Self.vt = VT_I4;
+    Self.lVal = CHILDID_SELF;
+    const auto Text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, BSTR *)) {
+        BSTR Value = nullptr;
+        std::wstring Result;
+        if (SUCCEEDED((Object->*Get)(Self, &Value)) && Value)
+            Result.assign(Value, SysStringLen(Value));
+        SysFreeString(Value);
+        return Result;
+    };
+    Print(Text(&IAccessible::get_accName));
+    Print(Text(&IAccessible::get_accDescription));
+    Object->Release();
+    CoUninitialize();
+    return 0;
+}
+
+int Tip(HWND Form)
+{
+    DWORD Process = 0;
+    GetWindowThreadProcessId(Form, &Process);
+    std::vector<HWND> All;
+    EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&All));
+    std::wstring Text;
+    for (HWND Window : All) {
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Window, &Owner);
+        if (Owner == Process && IsWindowVisible(Window) && ClassOf(Window) == L"tooltips_class32")
+            Text = TextOf(Window);
+    }
+    Print(Text);
+    return 0;
+}
+
+int Watch(HWND Display, int Ms)
+{
+    const ULONGLONG End = GetTickCount64() + static_cast<ULONGLONG>(Ms);
+    std::wstring Last;
+    while (GetTickCount64() < End) {
+        const std::wstring Now = TextOf(Display);
+        if (Now != Last)
+            Print(Now);
+        Last = Now;
+        Sleep(2);
+    }
+    return 0;
+}
+
+} // namespace
+
+int wmain(int Count, wchar_t **Args)
+{
+    if (Count < 2)
+        return Fail(L"usage: stopwatch_probe command [argument]");
+    const std::wstring Command = Args[1];
+    const wchar_t *Argument = Count > 2 ? Args[2] : nullptr;
+    HWND Form = FindWindowW(L"TForm1", nullptr);
+    if (!Form)
+        return Fail(L"no stopwatch window");
+    const auto Control = [&](const wchar_t *Which) { return Which ? Find(Form, Which) : nullptr; };
+    if (Command == L"view") {
+        HWND Log = Control(L"log");
+        return Log ? View(Log, Argument) : Fail(L"no log");
+    }
+    if (Command == L"state") {
+        Print(IsIconic(Form) ? L"minimised" : IsZoomed(Form) ? L"maximised" : L"normal");
+        return 0;
+    }
+    if (Command == L"tip")
+        return Tip(Form);
+    if (Command == L"endsession") {
+        Print(Number(SendMessageW(Form, WM_QUERYENDSESSION, 0, 0)));
+        return 0;
+    }
+    if (Command == L"paste" || Command == L"undo") {
+        HWND Log = Control(L"log");
+        if (!Log)
+            return Fail(L"no log");
+        Print(Number(SendMessageW(Log, Command == L"paste" ? WM_PASTE : EM_UNDO, 0, 0)));
+        return 0;
+    }
+    if (Command == L"watch") {
+        HWND Display = Control(L"display");
+        return Display && Argument ? Watch(Display, _wtoi(Argument)) : Fail(L"no display");
+    }
+    HWND Window = Control(Argument);
+    if (!Window)
+        return Fail(L"no such control");
+    if (Command == L"text") {
+        Print(TextOf(Window));
+        return 0;
+    }
+    if (Command == L"name")
+        return Name(Window);
+    if (Command == L"rect") {
+        RECT R{};
+        GetWindowRect(Window, &R);
+        Print(Number(R.left) + L" " + Number(R.top) + L" " + Number(R.right) + L" " +
+              Number(R.bottom));
+        return 0;
+    }
+    return Fail(L"unknown command");
+}

@@ -1,0 +1,222 @@
+// The Windows edition under Wine, read by the tests' probe as other programs read it: the names
+// and descriptions a screen reader hears, the display's pace, the answer to the end of the
+// session, and the status strip's clock beside the check box at 120 dpi.
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+#include "WineTest.h"
+
+class TestWin32Access : public TWineTest
+{
+    Q_OBJECT
+
+    // A control's accessible name and description, through MSAA.
+    QStringList Accessible(const QString &Arch, const QString &Control) const
+    {
+        const TRun Run = Probe(Arch, {QStringLiteral("name"), Control});
+        if (!Run.Ok)
+            return {};
+        return QString::fromUtf8(Run.Out).split(QLatin1Char('\n')).mid(0, 2);
+    }
+
+private slots:
+    // The log is named by its frame's caption, the display by what it shows, idle and running;
+    // the buttons by their captions, and their tooltips are their descriptions.
+    void namesAndDescriptions_data() { ArchTable(); }
+    void namesAndDescriptions()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        struct TRow {
+            const char *Control;
+            QString Name;
+            QString Description; // not checked when empty
+        };
+        const TRow Rows[] = {
+            {"log", QStringLiteral("Отсечки"), {}},
+            {"display", QStringLiteral("Привет, как дела ?"), {}},
+            {"button1", QStringLiteral("Старт"), QStringLiteral("F5-старт")},
+            {"button2", QStringLiteral("Стоп"), QStringLiteral("Esc - стоп")},
+            {"button3", QStringLiteral("Отсечка"),
+             QStringLiteral("Пробел (или другая клавиша) - отсечка")},
+        };
+        for (const TRow &Row : Rows) {
+            const QStringList Got = Accessible(Arch, QLatin1String(Row.Control));
+            QVERIFY2(Got.size() == 2, Row.Control);
+            QCOMPARE(Got[0], Row.Name);
+            if (!Row.Description.isEmpty())
+                QCOMPARE(Got[1], Row.Description);
+        }
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QCOMPARE(Accessible(Arch, QStringLiteral("log")).value(0), QStringLiteral("Отсечки"));
+        const QString Display = Accessible(Arch, QStringLiteral("display")).value(0);
+        QVERIFY2(ElapsedSeconds(Display) >= 0, qPrintable(Display));
+        QVERIFY(StopRun(Copy));
+        QVERIFY(Close(Copy));
+    }
+
+    // The display shows the hundredths moving, many times a second, not once a second: within
+    // one second of the running time it shows several values.
+    void displayMovesManyTimesASecond_data() { ArchTable(); }
+    void displayMovesManyTimesASecond()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QMap<QString, QSet<QString>> BySecond;
+        int Most = 0;
+        QStringList Seen;
+        // Watched a second and a half at a time until some second showed three values.
+        for (int Try = 0; Try < 5 && Most < 3; ++Try) {
+            const TRun Watch = Probe(Arch, {QStringLiteral("watch"), QStringLiteral("1500")});
+            QVERIFY2(Watch.Ok, qPrintable(Watch.Why));
+            for (const QString &Shown :
+                 QString::fromUtf8(Watch.Out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                QVERIFY2(ElapsedSeconds(Shown) >= 0, qPrintable(Shown));
+                Seen << Shown;
+                QSet<QString> &Values = BySecond[Shown.section(QLatin1Char('.'), 0, 0)];
+                Values.insert(Shown);
+                Most = std::max(Most, static_cast<int>(Values.size()));
+            }
+        }
+        QVERIFY2(Most >= 3, qPrintable(Seen.join(QStringLiteral(", "))));
+        QVERIFY(StopRun(Copy));
+        QVERIFY(Close(Copy));
+    }
+
+    // Asked whether the session may end, the window says yes, idle and during a run, and
+    // stays until the session does end.
+    void sessionMayEnd_data() { ArchTable(); }
+    void sessionMayEnd()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        QCOMPARE(Probe(Arch, {QStringLiteral("endsession")}).Text(), QStringLiteral("1"));
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QCOMPARE(Probe(Arch, {QStringLiteral("endsession")}).Text(), QStringLiteral("1"));
+        QVERIFY(ElapsedSeconds(Title(Copy)) >= 0);
+        QVERIFY(StopRun(Copy));
+        QVERIFY(Close(Copy));
+    }
+
+    // At 120 dpi with a long date format the status strip's date and time stay right of the
+    // check box: what does not fit is cut at the start, after an ellipsis, and the whole text
+    // is the clock's tooltip. Wider, the whole text shows; narrower than the check box, none.
+    void statusClockBesideCheckBox_data() { ArchTable(); }
+    void statusClockBesideCheckBox()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        const QString Desktop = QStringLiteral("HKCU\\Control Panel\\Desktop");
+        const QString International = QStringLiteral("HKCU\\Control Panel\\International");
+        const auto Restore = qScopeGuard([&] {
+            Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
+                      {QStringLiteral("delete"), Desktop, QStringLiteral("/v"),
+                       QStringLiteral("LogPixels"), QStringLiteral("/f")});
+            Wine->DeleteValue(International, QStringLiteral("sShortDate"));
+            Wine->WaitIdle();
+        });
+        const TRun Dpi = Wine->Run(QStringLiteral("win64"), QStringLiteral("reg"),
+                                   {QStringLiteral("add"), Desktop, QStringLiteral("/v"),
+                                    QStringLiteral("LogPixels"), QStringLiteral("/t"),
+                                    QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
+                                    QStringLiteral("120"), QStringLiteral("/f")});
+        QVERIFY2(Dpi.Ok, qPrintable(Dpi.Why));
+        QVERIFY(Wine->SetValue(International, QStringLiteral("sShortDate"),
+                               QStringLiteral("dddd, d MMMM yyyy"))
+                    .Ok);
+        Wine->WaitIdle();
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        const QRegularExpression Whole(
+            QStringLiteral("^\\S+, \\d\\d? \\S+ \\d{4} \\d\\d?:\\d\\d:\\d\\d$"));
+        const QChar Ellipsis(0x2026);
+        const QRect Box = ProbeRect(Arch, QStringLiteral("box"));
+        QVERIFY(Box.isValid());
+
+        // At the window's first size, once the first tick has shown the date: the clock lies
+        // right of the check box, and shows the end of the text.
+        QString Shown;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         Shown = ProbeText(Arch, QStringLiteral("clock"));
+                         return Shown.contains(QRegularExpression(QStringLiteral("\\d{4}")));
+                     },
+                     10000),
+                 qPrintable(Shown));
+        QRect Clock = ProbeRect(Arch, QStringLiteral("clock"));
+        QVERIFY2(Clock.isValid() && Clock.left() > Box.right(),
+                 qPrintable(QStringLiteral("check box %1..%2, clock %3..%4: %5")
+                                .arg(Box.left())
+                                .arg(Box.right())
+                                .arg(Clock.left())
+                                .arg(Clock.right())
+                                .arg(Shown)));
+        QVERIFY2(Shown.startsWith(Ellipsis), qPrintable(Shown));
+        // Hovered, the clock shows its whole text as a tooltip, of which the strip shows the end.
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(Clock.center().x()),
+                        QString::number(Clock.center().y())})
+                    .Ok);
+        QString Tip;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         Tip = Probe(Arch, {QStringLiteral("tip")}).Text();
+                         Shown = ProbeText(Arch, QStringLiteral("clock"));
+                         return Whole.match(Tip).hasMatch() && Shown.startsWith(Ellipsis) &&
+                                Tip.endsWith(Shown.mid(1));
+                     },
+                     15000),
+                 qPrintable(Tip + QStringLiteral(" | ") + Shown));
+
+        // Wide enough for all of it, and narrower than the check box.
+        struct TRow {
+            const char *Name;
+            int Width;
+            std::function<bool(const QString &, const QRect &)> Shows;
+        };
+        const TRow Rows[] = {{"wide", 1000,
+                              [&](const QString &Text, const QRect &At) {
+                                  return Whole.match(Text).hasMatch() && At.left() > Box.right();
+                              }},
+                             {"narrow", 120, [&](const QString &Text, const QRect &At) {
+                                  return Text.isEmpty() &&
+                                         (At.width() <= 0 || At.left() > Box.right());
+                              }}};
+        for (const TRow &Row : Rows) {
+            QVERIFY(X->Run(QStringLiteral("xdotool"),
+                           {QStringLiteral("windowsize"), Copy.Window, QString::number(Row.Width),
+                            QString::number(X->Geometry(Copy.Window).height())})
+                        .Ok);
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             Shown = ProbeText(Arch, QStringLiteral("clock"));
+                             Clock = ProbeRect(Arch, QStringLiteral("clock"));
+                             return Row.Shows(Shown, Clock);
+                         },
+                         10000),
+                     qPrintable(QStringLiteral("%1: \"%2\" at %3..%4")
+                                    .arg(QLatin1String(Row.Name), Shown)
+                                    .arg(Clock.left())
+                                    .arg(Clock.right())));
+        }
+        QVERIFY(Close(Copy));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWin32Access)
+#include "tst_win32_access.moc"

@@ -1,0 +1,338 @@
+// The Windows edition's log under Wine, driven as a user drives it and read by the tests' probe:
+// its view kept through minimise, maximise, restore and resize; Undo after a run, which takes
+// back only what the user typed; and no paste into it during a run.
+#include <QTest>
+#include <functional>
+
+#include "WineTest.h"
+
+class TestWin32Log : public TWineTest
+{
+    Q_OBJECT
+
+    // The log's view as the probe reads it; Char asks which line holds that character.
+    struct TView {
+        int First = -1;
+        int Count = 0;
+        int FirstChar = -1;
+        bool LastInView = false;
+        int LineOfChar = -1;
+        QString Text;
+    };
+    TView View(const QString &Arch, int Char = -1) const
+    {
+        const QMap<QString, int> N = ProbeNumbers(
+            Arch, Char < 0 ? QStringList{QStringLiteral("view")}
+                           : QStringList{QStringLiteral("view"), QString::number(Char)});
+        TView V;
+        if (N.isEmpty())
+            return V;
+        V.First = N.value(QStringLiteral("first"));
+        V.Count = N.value(QStringLiteral("count"));
+        V.FirstChar = N.value(QStringLiteral("firstchar"));
+        V.LastInView = N.value(QStringLiteral("lastinview")) == 1;
+        V.LineOfChar = N.value(QStringLiteral("lineofchar"), -1);
+        V.Text = QStringLiteral("first line %1 of %2 (character %3), last line %4in view")
+                     .arg(V.First)
+                     .arg(V.Count)
+                     .arg(V.FirstChar)
+                     .arg(V.LastInView ? QString() : QStringLiteral("not "));
+        return V;
+    }
+
+    // The window's state as Windows has it.
+    QString State(const QString &Arch) const
+    {
+        return Probe(Arch, {QStringLiteral("state")}).Text();
+    }
+
+    // A double click on the title bar, which openbox takes to maximise or restore.
+    bool ToggleMaximised(const TRunningCopy &Copy) const
+    {
+        const QRect Frame = X->FrameGeometry(Copy.Window);
+        const QRect Client = X->Geometry(Copy.Window);
+        if (!Frame.isValid() || !Client.isValid())
+            return false;
+        const QPoint Bar(Frame.left() + Frame.width() / 3, (Frame.top() + Client.top()) / 2);
+        return X->Run(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(Bar.x()),
+                       QString::number(Bar.y())})
+                   .Ok &&
+               X->Run(QStringLiteral("xdotool"),
+                      {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")})
+                   .Ok;
+    }
+
+    // Sets the clipboard; xclip stays behind as its owner until Wine takes it over.
+    bool SetClipboard(const QString &Text) const
+    {
+        return X
+            ->Run(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("printf %s \"$0\" | xclip -selection clipboard -i >/dev/null 2>&1"),
+                 Text})
+            .Ok;
+    }
+
+    // The windows of the program that are shown: its window, and a menu or tooltip it opened.
+    int Shown(const TRunningCopy &Copy) const
+    {
+        return X
+            ->Run(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(Copy.Process->processId())})
+            .Text()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    }
+
+    // The log's context menu, opened with the right button, and its Paste chosen with the keys:
+    // from no selection, Up goes to the last item, Select All, then Delete, then Paste. Back
+    // when the menu has closed again.
+    bool PasteFromMenu(const TRunningCopy &Copy) const
+    {
+        const int Before = Shown(Copy);
+        if (!X->Run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
+                     QStringLiteral("200"), QStringLiteral("110")})
+                 .Ok ||
+            !X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")}).Ok)
+            return false;
+        if (!QTest::qWaitFor([&] { return Shown(Copy) > Before; }, 10000))
+            return false;
+        for (const QString &Key : {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                   QStringLiteral("Return")})
+            if (!X->Key(Key))
+                return false;
+        return QTest::qWaitFor([&] { return Shown(Copy) <= Before; }, 10000);
+    }
+
+private slots:
+    // Minimised and restored, the log shows what it showed; maximised, restored and resized,
+    // its last line stays in view when it was, and otherwise the line at its top stays there.
+    // It is never blank. The log is long: more lines than the maximised window shows.
+    void viewKeptThroughMinimiseMaximiseResize_data() { ArchTable(); }
+    void viewKeptThroughMinimiseMaximiseResize()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        const QSize FirstSize = X->Geometry(Copy.Window).size();
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        const int Laps = 120;
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(Laps),
+                        QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("space")},
+                       60000)
+                    .Ok);
+        QVERIFY2(StopRun(Copy), qPrintable(Title(Copy)));
+        // Separator, start, the laps, stop, separator; the stop's lines come after the laps.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 4,
+            30000);
+        const TView AtEnd = View(Arch);
+        QVERIFY2(AtEnd.LastInView && AtEnd.First > 0, qPrintable(AtEnd.Text));
+
+        const auto Minimise = [&] {
+            return X->Run(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowminimize"), Copy.Window})
+                       .Ok &&
+                   QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("minimised"); },
+                                   10000) &&
+                   X->Run(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), Copy.Window})
+                       .Ok &&
+                   QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("normal"); }, 10000);
+        };
+        const auto Maximise = [&](bool On) {
+            return [&, On] {
+                return ToggleMaximised(Copy) &&
+                       QTest::qWaitFor(
+                           [&] {
+                               return State(Arch) ==
+                                      (On ? QStringLiteral("maximised") : QStringLiteral("normal"));
+                           },
+                           10000);
+            };
+        };
+        const auto Resize = [&](QSize Size) {
+            return [&, Size] {
+                return X->Run(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowsize"), Copy.Window,
+                               QString::number(Size.width()), QString::number(Size.height())})
+                           .Ok &&
+                       QTest::qWaitFor([&] { return X->Geometry(Copy.Window).size() == Size; },
+                                       10000);
+            };
+        };
+        // What the view must come to, judged on the probe's reading.
+        using TCheck = std::function<bool(const TView &)>;
+        const auto Exactly = [](const TView &Was) -> TCheck {
+            return [&Was](const TView &V) {
+                return V.First == Was.First && V.FirstChar == Was.FirstChar;
+            };
+        };
+        const TCheck LastInView = [](const TView &V) {
+            return V.LastInView && V.First >= 0 && V.First < V.Count;
+        };
+        // The line that held the top character is at the top, and below it the log goes on.
+        TView Scrolled;
+        const TCheck SameTop = [&](const TView &V) {
+            return V.First == V.LineOfChar && V.First < V.Count && !V.LastInView;
+        };
+        struct TStep {
+            const char *Name;
+            std::function<bool()> Act;
+            TCheck Then;
+            bool FromTop; // the probe also asks where the scrolled view's top character is
+        };
+        const QSize Larger(FirstSize.width() + 300, FirstSize.height() + 250);
+        const TStep AtTheEnd[] = {
+            {"minimised and restored at the end", Minimise, Exactly(AtEnd), false},
+            {"maximised at the end", Maximise(true), LastInView, false},
+            {"restored from maximised at the end", Maximise(false), Exactly(AtEnd), false},
+            {"made larger at the end", Resize(Larger), LastInView, false},
+            {"its first size again at the end", Resize(FirstSize), Exactly(AtEnd), false},
+        };
+        const TStep InTheMiddle[] = {
+            {"minimised and restored in the middle", Minimise, Exactly(Scrolled), false},
+            {"maximised in the middle", Maximise(true), SameTop, true},
+            {"restored from maximised in the middle", Maximise(false), Exactly(Scrolled), false},
+            {"made larger in the middle", Resize(Larger), SameTop, true},
+            {"its first size again in the middle", Resize(FirstSize), Exactly(Scrolled), false},
+        };
+        const auto Run = [&](const TStep &Step) {
+            QVERIFY2(Step.Act(), Step.Name);
+            TView Got;
+            const bool Kept = QTest::qWaitFor(
+                [&] {
+                    Got = View(Arch, Step.FromTop ? Scrolled.FirstChar : -1);
+                    return Step.Then(Got);
+                },
+                10000);
+            QVERIFY2(Kept, qPrintable(QStringLiteral("%1: %2").arg(Step.Name, Got.Text)));
+        };
+        for (const TStep &Step : AtTheEnd) {
+            Run(Step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        // Scrolled up with the wheel over the log to about its middle, where even the
+        // maximised window has more of the log below its top line than it shows.
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
+                        QStringLiteral("200"), QStringLiteral("110")})
+                    .Ok);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"),
+                        QStringLiteral("4")});
+                Scrolled = View(Arch);
+                return Scrolled.First >= 0 && Scrolled.First <= AtEnd.First / 2;
+            },
+            30000));
+        QVERIFY2(!Scrolled.LastInView, qPrintable(Scrolled.Text));
+        for (const TStep &Step : InTheMiddle) {
+            Run(Step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(Close(Copy));
+    }
+
+    // After a run, Undo (Ctrl+Z, or EM_UNDO from another program) takes back none of the
+    // stopwatch's lines and does not bring back what Start cleared; what the user typed, it
+    // takes back.
+    void undoTakesBackOnlyTheUsersEdits_data() { ArchTable(); }
+    void undoTakesBackOnlyTheUsersEdits()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        const QString Log = QStringLiteral("log");
+        // Typed into the idle log first: an edit Undo could take back, until Start.
+        QVERIFY(X->Click(Copy.Window, 200, 110));
+        QVERIFY(X->Key(QStringLiteral("ctrl+End")));
+        QVERIFY(X->Key(QStringLiteral("x")));
+        QTRY_VERIFY_WITH_TIMEOUT(ProbeText(Arch, Log).endsWith(QLatin1Char('x')), 10000);
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        for (int Lap = 0; Lap < 2; ++Lap)
+            QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(StopRun(Copy));
+        QString Run;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (Run = ProbeText(Arch, Log)).split(QStringLiteral("\r\n")).size() == 6, 10000);
+        QVERIFY2(Run.startsWith(QString(35, QLatin1Char('-'))), qPrintable(Run));
+
+        // Ctrl+Z in the log, then a letter typed at the end, which shows that the keys are in:
+        // the run's lines are all there, and the letter after them.
+        QVERIFY(X->Key(QStringLiteral("ctrl+z")));
+        QVERIFY(X->Key(QStringLiteral("ctrl+End")));
+        QVERIFY(X->Key(QStringLiteral("y")));
+        QString Got;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (Got = ProbeText(Arch, Log)).endsWith(QLatin1Char('y')); },
+                            10000),
+            qPrintable(Got));
+        QCOMPARE(Got, Run + QLatin1Char('y'));
+        // The letter is the user's own edit: Undo takes it back, and only it.
+        QVERIFY(X->Key(QStringLiteral("ctrl+z")));
+        QVERIFY2(QTest::qWaitFor([&] { return (Got = ProbeText(Arch, Log)) == Run; }, 10000),
+                 qPrintable(Got));
+
+        // Another run, and EM_UNDO sent from another program: nothing changes.
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(StopRun(Copy));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (Run = ProbeText(Arch, Log)).split(QStringLiteral("\r\n")).size() == 5, 10000);
+        QVERIFY(Probe(Arch, {QStringLiteral("undo")}).Ok);
+        QCOMPARE(ProbeText(Arch, Log), Run);
+        QVERIFY(Close(Copy));
+    }
+
+    // During a run nothing pastes into the log: neither Paste from its context menu nor
+    // WM_PASTE from another program. Idle, the same menu pastes.
+    void readOnlyDuringRun_data() { ArchTable(); }
+    void readOnlyDuringRun()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        const QString Log = QStringLiteral("log");
+        const QString Pasted = QStringLiteral("вставка");
+        QVERIFY(SetClipboard(Pasted));
+        QVERIFY(PasteFromMenu(Copy));
+        QString Got;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (Got = ProbeText(Arch, Log)).contains(Pasted); }, 10000),
+            qPrintable(Got));
+
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QString Run;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (Run = ProbeText(Arch, Log)).split(QStringLiteral("\r\n")).size() == 3, 10000);
+        QVERIFY(PasteFromMenu(Copy));
+        QCOMPARE(ProbeText(Arch, Log), Run);
+        QVERIFY(Probe(Arch, {QStringLiteral("paste")}).Ok);
+        QCOMPARE(ProbeText(Arch, Log), Run);
+        // The run goes on: the menu's keys took no laps, and Esc stops it.
+        QVERIFY(StopRun(Copy));
+        QVERIFY(ProbeText(Arch, Log).startsWith(Run + QStringLiteral("\r\nСТОП : ")));
+        QVERIFY(Close(Copy));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWin32Log)
+#include "tst_win32_log.moc"

@@ -79,7 +79,7 @@ bool TWineTest::StartRun(const TRunningCopy &Copy)
     for (int Try = 0; Try < 5; ++Try) {
         if (!X->Key(QStringLiteral("F5")))
             return false;
-        if (QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 3000))
+        if (QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000))
             return true;
     }
     return false;

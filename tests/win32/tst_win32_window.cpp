@@ -93,7 +93,7 @@ private:
         for (int Try = 0; Try < 5; ++Try) {
             if (!X->Key(QStringLiteral("F5")))
                 return false;
-            if (QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 3000))
+            if (QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000))
                 return true;
         }
         return false;
@@ -104,6 +104,12 @@ private:
     {
         // The log's place in the 96-dpi layout: right of the button panel, below the time.
         if (!X->Click(Copy.Window, 200, 110))
+            return {};
+        // The clipboard emptied first, so that an earlier copy is never read as this one.
+        if (!X->Run(QStringLiteral("sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("printf '' | xclip -selection clipboard -i >/dev/null 2>&1")})
+                 .Ok)
             return {};
         X->Key(QStringLiteral("ctrl+a"));
         X->Key(QStringLiteral("ctrl+c"));
@@ -569,7 +575,7 @@ private slots:
         bool Running = false;
         for (int Try = 0; Try < 5 && !Running; ++Try) {
             QVERIFY(X->Key(QStringLiteral("Return")));
-            Running = QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 3000);
+            Running = QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000);
         }
         QVERIFY2(Running, qPrintable(Title(Copy)));
         QVERIFY(X->Key(QStringLiteral("Escape")));

@@ -22,7 +22,11 @@ class TWineTest : public TE2eTest
     Q_OBJECT
 
 public:
-    TWineTest() : TE2eTest({QStringLiteral("xclip")}, false) {}
+    // Tools: what the functions need beyond the session's own tools and xclip.
+    explicit TWineTest(const QStringList &Tools = {})
+        : TE2eTest(QStringList{QStringLiteral("xclip")} + Tools, false)
+    {
+    }
 
 protected:
     std::unique_ptr<TWine> Wine;

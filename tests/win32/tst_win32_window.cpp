@@ -18,86 +18,18 @@
 #include "LogLines.h"
 #include "RunningCopy.h"
 #include "Wine.h"
+#include "WineTest.h"
 #include "XSession.h"
 
-class TestWin32Window : public TE2eTest
+class TestWin32Window : public TWineTest
 {
     Q_OBJECT
 
 public:
-    TestWin32Window()
-        : TE2eTest({QStringLiteral("xclip"), QStringLiteral("import"), QStringLiteral("convert")},
-                   false)
-    {
-    }
+    TestWin32Window() : TWineTest({QStringLiteral("import"), QStringLiteral("convert")}) {}
 
 private:
-    std::unique_ptr<TWine> Wine;
     QTemporaryDir Shots;
-    // Every copy a test started: a failed test leaves none behind to refuse the next start.
-    QList<QProcess *> Copies;
-
-    // Starts the program and waits for its window with the focus.
-    bool Start(const QString &Arch, const QString &Exe, TRunningCopy &Out, QString &Why,
-               const QString &Locale = QStringLiteral("ru_RU.UTF-8"))
-    {
-        Out.Process = Wine->Launch(*X, Arch, Exe, {}, Locale);
-        if (!Out.Process) {
-            Why = X->Why();
-            return false;
-        }
-        Copies << Out.Process;
-        // The first start in a prefix also brings up its services: allow for it.
-        Out.Window = X->WaitForWindow(Out.Process->processId(),
-                                      QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
-        if (Out.Window.isEmpty()) {
-            Why = QStringLiteral("no window \"%1\" came; the program %2")
-                      .arg(Caption(),
-                           Out.Process->state() == QProcess::Running
-                               ? QStringLiteral("runs")
-                               : QStringLiteral("ended with %1").arg(Out.Process->exitCode()));
-            X->End(Out.Process);
-            Copies.removeAll(Out.Process);
-            return false;
-        }
-        X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Out.Window});
-        if (!QTest::qWaitFor([&] { return X->ActiveWindow() == Out.Window; }, 10000)) {
-            Why = QStringLiteral("the window never got the focus");
-            X->End(Out.Process);
-            Copies.removeAll(Out.Process);
-            return false;
-        }
-        return true;
-    }
-
-    bool Close(TRunningCopy &Copy)
-    {
-        const bool Closed =
-            CloseByWindowManager(*X, Copy.Window) &&
-            QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; }, 10000);
-        const int Status = Copy.Process->exitCode();
-        X->End(Copy.Process);
-        Copies.removeAll(Copy.Process);
-        return Closed && Status == 0;
-    }
-
-    QString Title(const TRunningCopy &Copy) const
-    {
-        return X->Property(Copy.Window, QStringLiteral("_NET_WM_NAME"));
-    }
-
-    // F5 until the caption runs. Wine drops a key that comes just as the window is being
-    // activated, before it has taken the focus; a dropped F5 starts nothing, so it is repeated.
-    bool StartRun(const TRunningCopy &Copy)
-    {
-        for (int Try = 0; Try < 5; ++Try) {
-            if (!X->Key(QStringLiteral("F5")))
-                return false;
-            if (QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000))
-                return true;
-        }
-        return false;
-    }
 
     // The log as the clipboard gets it: a click into it, Ctrl+A, Ctrl+C.
     QStringList CopyLog(const TRunningCopy &Copy)
@@ -168,31 +100,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (const QString Why = NoneBuilt(); !Why.isEmpty())
-            QSKIP(qPrintable(Why));
-        TE2eTest::initTestCase();
-        if (QTest::currentTestFailed())
-            return;
-        Wine = std::make_unique<TWine>();
-        QVERIFY2(Wine->Make(), qPrintable(Wine->Why()));
-    }
-
-    void cleanup()
-    {
-        for (QProcess *Copy : std::as_const(Copies))
-            X->End(Copy);
-        Copies.clear();
-        TE2eTest::cleanup();
-    }
-
-    void cleanupTestCase()
-    {
-        TE2eTest::cleanupTestCase();
-        Wine.reset();
-    }
-
     void opensCentredOnTop_data() { ArchTable(); }
     void opensCentredOnTop()
     {

@@ -1,6 +1,8 @@
 #include "Wine.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTest>
@@ -11,6 +13,14 @@ namespace
 const QString WineServer = QStringLiteral("/usr/lib/wine/wineserver");
 
 } // namespace
+
+QByteArray Digest(const QString &Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha256);
+}
 
 bool MakeInstaller(const QString &Out, const QStringList &Defines, QString &Why)
 {

@@ -71,6 +71,12 @@ private:
 // them. False with Why set when makensis fails.
 bool MakeInstaller(const QString &Out, const QStringList &Defines, QString &Why);
 
+// The installer's entry in Apps & features, in the 64-bit registry view.
+inline const QString UninstallKey =
+    QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Stopwatch");
+// A file's SHA-256, empty when it cannot be read: two programs compared byte for byte.
+QByteArray Digest(const QString &Path);
+
 // The builds named at configure time, both of them, for a test's _data() table.
 QList<TArch> Arches();
 // The tests' probe of the build Arch ("win64" or "win32").

@@ -23,16 +23,6 @@ namespace
 
 const QString Version = QStringLiteral(STOPWATCH_VERSION);
 const QString EarlierVersion = QStringLiteral("0.9.0");
-const QString UninstallKey =
-    QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Stopwatch");
-
-QByteArray Digest(const QString &Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha256);
-}
 
 } // namespace
 

@@ -21,16 +21,6 @@ namespace
 {
 
 const QString Version = QStringLiteral(STOPWATCH_VERSION);
-const QString UninstallKey =
-    QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Stopwatch");
-
-QByteArray Digest(const QString &Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha256);
-}
 
 // DLLs that every Windows from 7 on has in its system folder.
 bool IsSystemDll(const QString &Name)

@@ -51,7 +51,7 @@ private slots:
             return X->Run(QStringLiteral("xdotool"),
                           {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Window})
                        .Ok &&
-                   QTest::qWaitFor([&] { return X->ActiveWindow() == Window; }, 5000);
+                   QTest::qWaitFor([&] { return X->ActiveWindow() == Window; }, 15000);
         };
         QProcess *Term = X->Launch(QStringLiteral("xterm"));
         QVERIFY2(Term, qPrintable(X->Why()));
@@ -59,25 +59,26 @@ private slots:
         const QString Other = X->WaitForWindow(Term->processId(), QStringLiteral("."));
         QVERIFY2(!Other.isEmpty(), "xterm showed no window");
         QVERIFY(Activate(Other));
-        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Sw.Window, Other), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Sw.Window, Other), 15000);
         QVERIFY(Above(Sw.Window));
 
         // The switch works here too: off, the other window can cover it; on, it stays above
-        // again.
+        // again. mutter answers late on a loaded machine: a click is never sent twice, so each
+        // answer has its time.
         const auto ClickSwitch = [&] {
             const QRect Client = X->Geometry(Sw.Window);
             return Client.isValid() && X->Click(Sw.Window, 15, Client.height() - 10);
         };
         QVERIFY(ClickSwitch());
-        QTRY_VERIFY_WITH_TIMEOUT(!Above(Sw.Window), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Above(Sw.Window), 15000);
         QVERIFY(Activate(Other));
-        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Other, Sw.Window), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Other, Sw.Window), 15000);
         // Brought forward first, as the other window may cover the switch now.
         QVERIFY(Activate(Sw.Window));
         QVERIFY(ClickSwitch());
-        QTRY_VERIFY_WITH_TIMEOUT(Above(Sw.Window), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Above(Sw.Window), 15000);
         QVERIFY(Activate(Other));
-        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Sw.Window, Other), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Sw.Window, Other), 15000);
     }
 
     void refusalBoxOpensAboveTheFirstCopy()

@@ -158,14 +158,20 @@ private slots:
                      },
                      10000),
                  qPrintable(Shown));
-        QRect Clock = ProbeRect(Arch, QStringLiteral("clock"));
-        QVERIFY2(Clock.isValid() && Clock.left() > Box.right(),
-                 qPrintable(QStringLiteral("check box %1..%2, clock %3..%4: %5")
-                                .arg(Box.left())
-                                .arg(Box.right())
-                                .arg(Clock.left())
-                                .arg(Clock.right())
-                                .arg(Shown)));
+        // Polled: a probe run may fail on a loaded machine and tell nothing.
+        QRect Clock;
+        const bool Beside = QTest::qWaitFor(
+            [&] {
+                Clock = ProbeRect(Arch, QStringLiteral("clock"));
+                return Clock.isValid() && Clock.left() > Box.right();
+            },
+            10000);
+        QVERIFY2(Beside, qPrintable(QStringLiteral("check box %1..%2, clock %3..%4: %5")
+                                        .arg(Box.left())
+                                        .arg(Box.right())
+                                        .arg(Clock.left())
+                                        .arg(Clock.right())
+                                        .arg(Shown)));
         QVERIFY2(Shown.startsWith(Ellipsis), qPrintable(Shown));
         // Hovered, the clock shows its whole text as a tooltip, of which the strip shows the end.
         QVERIFY(X->Run(QStringLiteral("xdotool"),

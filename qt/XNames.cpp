@@ -4,6 +4,20 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <clocale>
+#include <langinfo.h>
+#include <string>
+
+void UseUtf8CharacterType()
+{
+    const std::string Codeset = nl_langinfo(CODESET);
+    if (Codeset == "UTF-8" || Codeset == "utf8")
+        return;
+    std::string Name = std::setlocale(LC_CTYPE, nullptr);
+    Name = Name.substr(0, Name.find_first_of(".@"));
+    if (Name == "C" || Name == "POSIX" || !std::setlocale(LC_CTYPE, (Name + ".UTF-8").c_str()))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
 #if defined(Q_OS_UNIX) && QT_CONFIG(xcb)
 #include <cstdlib>

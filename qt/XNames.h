@@ -7,3 +7,11 @@ class QWidget;
 // encoding, which under LANG=C garbles Cyrillic, and sets no WM_ICON_NAME at all. Does nothing
 // on other window systems.
 void KeepLegacyNames(QWidget &Window);
+
+// Qt 6.4 hands Xlib the title as UTF-8 but leaves the C library's character type as the
+// environment sets it; under LANG=C, Xlib takes those bytes for Latin-1 and the WM_NAME that Qt
+// writes, before KeepLegacyNames writes it again, reads as garbage to a panel that looks in
+// between. Switches LC_CTYPE alone to the same language in UTF-8 (else C.UTF-8) where it is not
+// UTF-8 already, as later Qt releases do themselves. After the application object, which sets
+// the locale from the environment.
+void UseUtf8CharacterType();

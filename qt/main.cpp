@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     if (!Display.Reached())
         return 1;
     TranslateToolkit(App);
+    UseUtf8CharacterType();
     // The window is laid out left to right whatever -reverse says; its texts follow too, as
     // every painter starts with the application's direction, not its widget's.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -117,6 +117,23 @@ private slots:
             }
         }
     }
+
+    // What the toolkit writes itself, before the program writes the name again: a reader in
+    // between sees it, so under LANG=C it too must read as the title, not as Latin-1 bytes.
+    void toolkitsOwnName()
+    {
+        QProcessEnvironment Env = X->Environment();
+        Env.remove(QStringLiteral("LC_ALL"));
+        Env.remove(QStringLiteral("LC_CTYPE"));
+        Env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        const QString Title = QStringLiteral("Секундомер");
+        QProcess *Probe = X->Launch(QStringLiteral(NAMES_PROBE), {Title}, Env);
+        QVERIFY2(Probe, qPrintable(X->Why()));
+        const QString Window = X->WaitForWindow(Probe->processId(), QStringLiteral("."));
+        QVERIFY(!Window.isEmpty());
+        QCOMPARE(X->Property(Window, QStringLiteral("WM_NAME")), Title);
+        X->End(Probe);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestE2eNames)

@@ -18,6 +18,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+
+// The first line a program prints, trimmed, once it comes; none if the program ends or the time
+// passes first, with Missing and its error output in Why.
+std::optional<QByteArray> FirstLine(QProcess &Process, int TimeoutMs, const QString &Missing,
+                                    QString &Why)
+{
+    QByteArray Out;
+    (void)QTest::qWaitFor(
+        [&] {
+            Out += Process.readAllStandardOutput();
+            return Out.contains('\n') || Process.state() != QProcess::Running;
+        },
+        TimeoutMs);
+    if (!Out.contains('\n')) {
+        Why = Missing + QString::fromLocal8Bit(Process.readAllStandardError());
+        return std::nullopt;
+    }
+    return Out.trimmed();
+}
+
+} // namespace
+
 TXSession::TXSession() = default;
 
 TXSession::~TXSession()
@@ -99,19 +123,11 @@ bool TXSession::StartServer(const QString &Size)
                 QStringLiteral("-noreset")});
     if (!Server)
         return false;
-    QByteArray Number;
-    (void)QTest::qWaitFor(
-        [&] {
-            Number += Server->readAllStandardOutput();
-            return Number.contains('\n') || Server->state() != QProcess::Running;
-        },
-        15000);
-    if (!Number.contains('\n')) {
-        FWhy = QStringLiteral("Xvfb gave no display number: ") +
-               QString::fromLocal8Bit(Server->readAllStandardError());
+    const std::optional<QByteArray> Number =
+        FirstLine(*Server, 15000, QStringLiteral("Xvfb gave no display number: "), FWhy);
+    if (!Number)
         return false;
-    }
-    FDisplay = QLatin1Char(':') + QString::fromLatin1(Number.trimmed());
+    FDisplay = QLatin1Char(':') + QString::fromLatin1(*Number);
     return true;
 }
 
@@ -237,19 +253,11 @@ bool TXSession::StartMutter()
                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     if (!Bus)
         return false;
-    QByteArray Address;
-    (void)QTest::qWaitFor(
-        [&] {
-            Address += Bus->readAllStandardOutput();
-            return Address.contains('\n') || Bus->state() != QProcess::Running;
-        },
-        10000);
-    if (!Address.contains('\n')) {
-        FWhy = QStringLiteral("dbus-daemon gave no address: ") +
-               QString::fromLocal8Bit(Bus->readAllStandardError());
+    const std::optional<QByteArray> Address =
+        FirstLine(*Bus, 10000, QStringLiteral("dbus-daemon gave no address: "), FWhy);
+    if (!Address)
         return false;
-    }
-    FBus = QString::fromLatin1(Address.trimmed());
+    FBus = QString::fromLatin1(*Address);
 
     // X servers make their socket directory as they start; mutter only checks it and gives up
     // on XWayland when it is missing or not writable by all, as on a fresh machine.

@@ -259,17 +259,9 @@ bool TXSession::StartMutter()
         return false;
     FBus = QString::fromLatin1(*Address);
 
-    // X servers make their socket directory as they start; mutter only checks it and gives up
-    // on XWayland when it is missing or not writable by all, as on a fresh machine.
-    const QByteArray Sockets = QByteArrayLiteral("/tmp/.X11-unix");
-    if (::mkdir(Sockets.constData(), 01777) == 0)
-        ::chmod(Sockets.constData(), 01777);
-
     // The socket lives in the private runtime directory, so its name cannot clash.
     const QString Socket = QStringLiteral("wayland-stopwatch");
-    QProcessEnvironment Env = Environment();
-    Env.remove(QStringLiteral("DISPLAY"));
-    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QProcessEnvironment Env = CompositorEnvironment();
     QProcess *Mutter = Launch(QStringLiteral("mutter"),
                               {QStringLiteral("--wayland"), QStringLiteral("--headless"),
                                QStringLiteral("--virtual-monitor"), QStringLiteral("1280x800"),
@@ -297,6 +289,19 @@ bool TXSession::StartMutter()
     return WaitForManager(Mutter, QStringLiteral("mutter"));
 }
 
+QProcessEnvironment TXSession::CompositorEnvironment() const
+{
+    // X servers make their socket directory as they start; compositors only check it and give
+    // up on XWayland when it is missing or not writable by all, as on a fresh machine.
+    const QByteArray Sockets = QByteArrayLiteral("/tmp/.X11-unix");
+    if (::mkdir(Sockets.constData(), 01777) == 0)
+        ::chmod(Sockets.constData(), 01777);
+    QProcessEnvironment Env = Environment();
+    Env.remove(QStringLiteral("DISPLAY"));
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return Env;
+}
+
 bool TXSession::StartWeston()
 {
     if (const QString Missing = MissingTools({QStringLiteral("weston"), QStringLiteral("Xwayland"),
@@ -307,14 +312,8 @@ bool TXSession::StartWeston()
     }
     if (!MakeDirectories())
         return false;
-    // As for mutter: the X socket directory must be there for XWayland.
-    const QByteArray Sockets = QByteArrayLiteral("/tmp/.X11-unix");
-    if (::mkdir(Sockets.constData(), 01777) == 0)
-        ::chmod(Sockets.constData(), 01777);
     const QString Socket = QStringLiteral("wayland-stopwatch");
-    QProcessEnvironment Env = Environment();
-    Env.remove(QStringLiteral("DISPLAY"));
-    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QProcessEnvironment Env = CompositorEnvironment();
     QProcess *Weston =
         Launch(QStringLiteral("weston"),
                {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),

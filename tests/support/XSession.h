@@ -61,6 +61,9 @@ protected:
 
 private:
     bool MakeDirectories();
+    // The environment a Wayland compositor starts in, with the X socket directory that its
+    // XWayland needs made first.
+    QProcessEnvironment CompositorEnvironment() const;
     // Waits until a window manager has set up the root window; Manager is for the message.
     bool WaitForManager(QProcess *Manager, const QString &Name);
     // The X display a compositor names in its log (the first group of Pattern), waiting for it;

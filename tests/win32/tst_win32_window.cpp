@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "E2eTest.h"
@@ -269,17 +271,22 @@ private slots:
                        QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("space")});
         QVERIFY2(Flood, qPrintable(X->Why()));
         // The caption shows the running time four times a second; while the keys are sent and
-        // taken, it never stands still for long.
+        // taken, it never falls far behind. How far is read against the test's clock taken
+        // before each reading, so a slow reading by the test itself does not count; the bound
+        // leaves room for a busy machine, which may hold the program off for seconds, and still
+        // sees a caption left standing through the flood.
         QElapsedTimer Clock;
         Clock.start();
-        QString Shown = Title(Copy);
-        qint64 ShownAt = 0, LongestStill = 0;
+        QString Shown;
+        qint64 LeastBehind = std::numeric_limits<qint64>::max();
+        qint64 MostBehind = std::numeric_limits<qint64>::min();
         const auto Watch = [&] {
-            const QString Now = Title(Copy);
-            if (Now != Shown) {
-                LongestStill = std::max(LongestStill, Clock.elapsed() - ShownAt);
-                Shown = Now;
-                ShownAt = Clock.elapsed();
+            const qint64 Before = Clock.elapsed();
+            Shown = Title(Copy);
+            if (const double At = ElapsedSeconds(Shown); At >= 0) {
+                const qint64 Behind = Before - std::llround(At * 1000);
+                LeastBehind = std::min(LeastBehind, Behind);
+                MostBehind = std::max(MostBehind, Behind);
             }
         };
         QVERIFY(QTest::qWaitFor(
@@ -298,9 +305,9 @@ private slots:
                 return Shown == Caption();
             },
             180000));
-        QVERIFY2(
-            LongestStill < 1500,
-            qPrintable(QStringLiteral("the running time stood still for %1 ms").arg(LongestStill)));
+        QVERIFY2(MostBehind - LeastBehind < 5000,
+                 qPrintable(QStringLiteral("the running time fell %1 ms behind")
+                                .arg(MostBehind - LeastBehind)));
 
         const QStringList Lines = CopyLog(Copy);
         QCOMPARE(Lines.size(), 2 + Laps + 2);

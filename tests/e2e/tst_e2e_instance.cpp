@@ -53,6 +53,11 @@ private slots:
                      Second->readAllStandardError().constData());
             return {};
         }
+        const QString LegacyName = X->Property(Window, QStringLiteral("WM_NAME"));
+        if (LegacyName != Name) {
+            qWarning("the box's WM_NAME reads \"%s\"", qPrintable(LegacyName));
+            return {};
+        }
         // Read once it has the focus, when nothing covers it.
         (void)QTest::qWaitFor([&] { return X->ActiveWindow() == Window; }, 5000);
         QString Why;
@@ -73,21 +78,27 @@ private slots:
     void refusedFromEveryShell_data()
     {
         QTest::addColumn<QStringList>("vars");
-        QTest::addColumn<bool>("markup");
+        QTest::addColumn<QString>("name"); // the program copied under this name; empty: as built
         // NAME alone is unset, NAME=value set; TMP is a directory of the test's.
         QTest::newRow("no XDG_RUNTIME_DIR, as from sudo or cron")
             << QStringList{QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR=TMP")}
-            << false;
+            << QString();
         QTest::newRow("a missing runtime directory")
-            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=TMP/missing")} << false;
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=TMP/missing")} << QString();
         QTest::newRow("another runtime directory, TMPDIR and HOME, as after su")
             << QStringList{QStringLiteral("XDG_RUNTIME_DIR=TMP"), QStringLiteral("TMPDIR=TMP"),
                            QStringLiteral("HOME=TMP")}
-            << false;
+            << QString();
         QTest::newRow("a relative runtime directory")
-            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=rt")} << false;
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=rt")} << QString();
         // Rich text would draw a heading without its tag.
-        QTest::newRow("a name that is markup") << QStringList() << true;
+        QTest::newRow("a name that is markup") << QStringList() << QStringLiteral("<h1>BIG");
+        // The box's caption in the legacy name too, which the toolkit writes in the locale's
+        // encoding.
+        QTest::newRow("a Cyrillic name under LANG=C")
+            << QStringList{QStringLiteral("LC_ALL"), QStringLiteral("LC_CTYPE"),
+                           QStringLiteral("LANG=C")}
+            << QStringLiteral("Мой секундомер");
     }
 
     // A second start of the same user meets the first one's lock whatever its environment, and
@@ -95,12 +106,13 @@ private slots:
     void refusedFromEveryShell()
     {
         QFETCH(QStringList, vars);
-        QFETCH(bool, markup);
+        QFETCH(QString, name);
+        const bool markup = name.startsWith(QLatin1Char('<'));
         QTemporaryDir Tmp;
         QVERIFY(Tmp.isValid());
         QString Exe = QStringLiteral(STOPWATCH_EXE);
-        if (markup) {
-            Exe = Tmp.filePath(QStringLiteral("<h1>BIG"));
+        if (!name.isEmpty()) {
+            Exe = Tmp.filePath(name);
             QVERIFY(QFile::copy(QStringLiteral(STOPWATCH_EXE), Exe));
         }
         TRunningCopy First;
@@ -131,7 +143,7 @@ private slots:
         // Nothing made where the environment pointed.
         QVERIFY(
             QDir(Tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) ==
-            (markup ? QStringList{QFileInfo(Exe).fileName()} : QStringList()));
+            (name.isEmpty() ? QStringList() : QStringList{name}));
         QVERIFY(!QFileInfo::exists(QStringLiteral("rt")));
         QCOMPARE(First.Process->state(), QProcess::Running);
         X->End(First.Process);

@@ -77,8 +77,8 @@ public:
     bool IsRunning = false;
     TDateTime StartTime = 0;
     TDateTime CurTime = 0;
-    // Wider than the original's 32 bits, so that no run can take so many laps that the count
-    // turns negative.
+    // 64 bits rather than 32, so that no run can take so many laps that the count turns
+    // negative.
     int64_t LapCount = 0;
     uint16_t ElapsedHour = 0;
     uint16_t ElapsedMin = 0;

@@ -60,7 +60,7 @@ QRect Rect(const TRect &Design)
 }
 
 // A picture holds the enabled glyph at the left and the disabled one at the right, each as high
-// as the picture; the design's clear colour is transparent.
+// as the picture; Design::PictureClear is transparent.
 QIcon ButtonIcon(const QString &Resource)
 {
     const QImage Strip(Resource);

@@ -29,7 +29,7 @@ public:
 
     QTabWidget *TN1;
     QFrame *Panel2;
-    // The design's buttons in its order; BitBtn1 to BitBtn3 name them.
+    // Design::Buttons in their order; BitBtn1 to BitBtn3 name them.
     std::array<QPushButton *, Design::ButtonCount> BitBtns{};
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;

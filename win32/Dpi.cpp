@@ -14,7 +14,7 @@ template <typename TProc> TProc User32(const char *Name)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
 }
 
-// The design's face, left to Windows to map. The Cyrillic character set makes the mapper pick a
+// The face Design:: names, left to Windows to map. The Cyrillic character set makes the mapper pick a
 // face that has the letters when the named one does not; a fixed pitch falls back to another
 // monospaced face where the named one is missing.
 HFONT MakeFont(const Design::TFont &Font, UINT Dpi)
@@ -27,7 +27,7 @@ HFONT MakeFont(const Design::TFont &Font, UINT Dpi)
 
 // A picture holds the enabled glyph at the left and the disabled one at the right, each as high
 // as the picture; the button shows the enabled one as an icon, transparent where the glyph has
-// the design's clear colour (a disabled button, which the program never has, is drawn grey by the
+// Design::PictureClear (a disabled button, which the program never has, is drawn grey by the
 // system). Scaled by whole pixels, so the pixel art stays sharp.
 HICON MakePicture(HINSTANCE Instance, const wchar_t *Name, int Side)
 {

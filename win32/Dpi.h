@@ -37,6 +37,6 @@ public:
     HFONT FontLabelSec = nullptr;
     HFONT FontMemo = nullptr;
     HFONT FontPanel4 = nullptr;
-    // One picture per button, in the design's order.
+    // One picture per button, in the order of Design::Buttons.
     HICON Pictures[Design::ButtonCount] = {};
 };

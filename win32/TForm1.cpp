@@ -20,7 +20,7 @@ namespace
 
 const wchar_t *const FormClass = L"TForm1";
 
-// The buttons' ids follow IdBitBtn1 in the design's order.
+// The buttons' ids follow IdBitBtn1 in the order of Design::Buttons.
 const int IdTN1 = 100;
 const int IdBitBtn1 = IdTN1 + 1;
 const int IdMemo1 = IdBitBtn1 + static_cast<int>(Design::ButtonCount);
@@ -291,7 +291,7 @@ void TForm1::ApplyFonts()
     }
 }
 
-// The design's geometry at 96 dpi, scaled; the left panel, the time display and the status
+// The form's geometry from Design:: at 96 dpi, scaled; the left panel, the time display and the status
 // strip keep their sizes and the log takes what is left.
 void TForm1::Layout()
 {

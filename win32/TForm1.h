@@ -32,7 +32,7 @@ public:
     HWND Page0 = nullptr;
     HWND Page1 = nullptr;
     HWND Panel2 = nullptr;
-    // BitBtn1 and the others, in the design's order.
+    // BitBtn1 and the others, in the order of Design::Buttons.
     std::array<HWND, Design::ButtonCount> BitBtns{};
     HWND Panel3 = nullptr;
     HWND GroupBox1 = nullptr;

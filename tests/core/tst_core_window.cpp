@@ -89,7 +89,7 @@ bool Inside(TRect Parent, TRect Child)
 
 // The editions derive the room around aligned controls from the drawing: a control outside its
 // parent, or aligned ones that do not add up, would give negative room or overlaps.
-TEST_CASE("The design's controls lie inside their parents and fill them where aligned")
+TEST_CASE("The form's controls lie inside their parents and fill them where aligned")
 {
     struct TRow {
         const char *Name;

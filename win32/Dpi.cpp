@@ -14,9 +14,9 @@ template <typename TProc> TProc User32(const char *Name)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
 }
 
-// The face Design:: names, left to Windows to map. The Cyrillic character set makes the mapper pick a
-// face that has the letters when the named one does not; a fixed pitch falls back to another
-// monospaced face where the named one is missing.
+// The face Design:: names, left to Windows to map. The Cyrillic character set makes the mapper
+// pick a face that has the letters when the named one does not; a fixed pitch falls back to
+// another monospaced face where the named one is missing.
 HFONT MakeFont(const Design::TFont &Font, UINT Dpi)
 {
     return CreateFontW(-Scaled(Font.Height, Dpi), 0, 0, 0, Font.Weight, FALSE, FALSE, FALSE,

@@ -291,8 +291,8 @@ void TForm1::ApplyFonts()
     }
 }
 
-// The form's geometry from Design:: at 96 dpi, scaled; the left panel, the time display and the status
-// strip keep their sizes and the log takes what is left.
+// The form's geometry from Design:: at 96 dpi, scaled; the left panel, the time display and the
+// status strip keep their sizes and the log takes what is left.
 void TForm1::Layout()
 {
     if (!TN1)

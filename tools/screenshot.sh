@@ -35,7 +35,8 @@ until_true() {
 Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 800x600x24 >"$tmp/display" 2>"$tmp/xvfb.log" &
 pids+=($!)
 until_true grep -q . "$tmp/display"
-export DISPLAY=:$(cat "$tmp/display")
+DISPLAY=:$(cat "$tmp/display")
+export DISPLAY
 mkdir -m 700 "$tmp/home" "$tmp/run"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home XDG_CACHE_HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run
 unset WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER

@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2154
+# (bench/run sets the variables this part reads: root, bin, out, work and the rest.)
 # Sourced by bench/run: what the running caption costs the rest of the desktop. Each window
 # manager and panel comes up on its own Xvfb with its own runtime directory, home and session
 # bus; then the CPU of the window manager and of the panel (with every process they start) is
@@ -25,7 +27,7 @@ groups=(wm panel xserver bus stopwatch)
 members() { # file: "group pid" for every process of every group
     local g p ours shell=$BASHPID
     for g in "${groups[@]}"; do
-        [ -z "${group[$g]:-}" ] || tree_pids ${group[$g]} | sed "s/^/$g /"
+        [ -z "${group[$g]:-}" ] || tree_pids "${group[$g]}" | sed "s/^/$g /"
     done >"$1"
     # What mapwait started has been left to init too, but is in its group already.
     ours=" $(tree_pids "$shell" | tr '\n' ' ') $(cut -d' ' -f2 "$1" | tr '\n' ' ') "
@@ -94,7 +96,8 @@ for d in "${desktops[@]}"; do
     rm -f "$out/desktop-$d.txt"
     (
         dw=$work/desktop-$d
-        mkdir -p -m 0700 "$dw/run" "$dw/home"
+        mkdir -p "$dw"
+        mkdir -m 0700 "$dw/run" "$dw/home"
         export HOME=$dw/home XDG_RUNTIME_DIR=$dw/run XDG_CONFIG_HOME=$dw/home/.config \
             XDG_CACHE_HOME=$dw/home/.cache XDG_DATA_HOME=$dw/home/.local/share
         unset FONTCONFIG_FILE
@@ -105,7 +108,8 @@ for d in "${desktops[@]}"; do
         dpids+=($!)
         group[xserver]=$!
         until [ -s "$dw/display" ]; do sleep 0.05; done
-        export DISPLAY=:$(head -1 "$dw/display")
+        DISPLAY=:$(head -1 "$dw/display")
+        export DISPLAY
         dbus-daemon --session --nofork --print-address=3 3>"$dw/bus" >/dev/null 2>&1 &
         dpids+=($!)
         group[bus]=$!
@@ -168,8 +172,10 @@ for d in "${desktops[@]}"; do
         for names in none -1 250 "250 250"; do
             case $names in
             none) launch "$bin/floor" ;;
-            # shellcheck disable=SC2086
-            *) launch "$bin/floor" --names $names ;;
+            *)
+                read -r -a shown_names <<<"$names"
+                launch "$bin/floor" --names "${shown_names[@]}"
+                ;;
             esac
             group[stopwatch]=$pid
             dpids=("$pid" "${dpids[@]}")

@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2154
+# (bench/run sets the variables this part reads: root, bin, out, work and the rest.)
 # Sourced by bench/run: start to window with few fonts and with many. "Few" are this machine's
 # fonts without fonts-noto (CI's minimal set: Liberation, DejaVu, URW), "many" all of them with
 # fonts-noto's 2,600 files. Each program is launched once to warm the caches, then nine times,
@@ -41,12 +43,12 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >"$out/fonts-raw.tx
 for set in few many; do
     if [ "$set" = few ]; then export FONTCONFIG_FILE=$few; else unset FONTCONFIG_FILE; fi
     for n in "${font_names[@]}"; do
-        launch ${font_cmd[$n]}
+        launch_line "${font_cmd[$n]}"
         stop
     done
     for _ in 1 2 3 4 5 6 7 8 9; do
         for n in "${font_names[@]}"; do
-            launch ${font_cmd[$n]}
+            launch_line "${font_cmd[$n]}"
             font_ms[$set,$n]+="$ms "
             font_cpu[$set,$n]+="$cpu_ms "
             stop
@@ -55,7 +57,7 @@ for set in few many; do
     # The same faces on the screen: the window as each build draws it under this set.
     for n in "${font_names[@]}"; do
         [ "$n" != floor ] || continue
-        launch ${font_cmd[$n]}
+        launch_line "${font_cmd[$n]}"
         sleep 1.5
         import -window "$wid" "$out/fonts-$set-${n/@/-}.png" 2>/dev/null
         stop

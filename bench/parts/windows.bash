@@ -1,3 +1,6 @@
+# shellcheck shell=bash disable=SC2154,SC2034
+# (bench/run sets the variables this part reads: root, bin, out, work and the rest; the w_ tables
+# are read by their names, through wrow.)
 # Sourced by bench/run: the Windows edition under Wine 8 beside the Linux edition, on the same
 # Xvfb and openbox: start to window (with the prefix's wineserver already up, and from cold),
 # CPU running and idle over a minute of the program and of the wineserver, memory, and the .exe
@@ -60,7 +63,7 @@ for name in "${wine_names[@]}"; do
             echo "$name: not run, ${loader[$name]} does not start on this machine" >&2
             for a in w_warm w_cold w_run w_idle w_srv_run w_srv_idle w_rss w_srv_rss; do
                 declare -n v=$a
-                v[$name]="not run"
+                v["$name"]="not run"
                 unset -n v
             done
             continue
@@ -100,14 +103,14 @@ for name in "${wine_names[@]}"; do
     sleep 2
     start_stopwatch stopwatch "$wid"
     sleep 1
-    read -r w_run[$name] _ _ w_srv_run[$name] < <(measure_wine)
+    read -r "w_run[$name]" _ _ "w_srv_run[$name]" < <(measure_wine)
     w_rss[$name]=$(status_kb "$pid" VmRSS)
     s=$(wineserver_pid)
     w_srv_rss[$name]=$([ -n "$s" ] && status_kb "$s" VmRSS || echo -)
     stop
     MAPWAIT_LOCKS=$locks launch "${cmd[@]}"
     sleep 3
-    read -r w_idle[$name] _ _ w_srv_idle[$name] < <(measure_wine)
+    read -r "w_idle[$name]" _ _ "w_srv_idle[$name]" < <(measure_wine)
     stop
     if [ "$name" = linux ]; then
         w_srv_run[$name]=- w_srv_idle[$name]=- w_srv_rss[$name]=- w_cold[$name]=-

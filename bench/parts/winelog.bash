@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2154
+# (bench/run sets the variables this part reads: root, bin, out, work and the rest.)
 # Sourced by bench/run: the Windows edition's log under Wine 8. A bare edit control
 # (bench/wine/append.cpp) shows what is Wine's own: the cost of a line appended at 1, 1,000 and
 # 10,000 lines with the control's word breaks, with a word-break procedure of the program's and

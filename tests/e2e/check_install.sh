@@ -34,7 +34,8 @@ for tag in name summary; do
     ! grep "<$tag>" "$metainfo" | LC_ALL=C grep -q "$cyrillic" ||
         fail "the AppStream entry's $tag is not in English"
 done
-grep -q '<release version=.*>' "$metainfo" && sed -n '/<release /,/<\/release>/p' "$metainfo" | grep -q '<description>' ||
+{ grep -q '<release version=.*>' "$metainfo" &&
+    sed -n '/<release /,/<\/release>/p' "$metainfo" | grep -q '<description>'; } ||
     fail "the AppStream entry's release has no description"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the AppStream entry does not launch $id.desktop"

@@ -10,6 +10,26 @@ namespace
 
 constexpr sys_days Epoch = sys_days{1899y / December / 30};
 
+// The calendar holds the years of std::chrono::year; a value outside them (or not a number)
+// has no date of its own, and shows the nearest one it holds rather than a year that wrapped.
+constexpr int64_t FirstMSecs =
+    duration_cast<milliseconds>(sys_days{year::min() / January / 1} - Epoch).count();
+constexpr int64_t LastMSecs =
+    duration_cast<milliseconds>(sys_days{year::max() / December / 31} + days{1} - Epoch).count() -
+    1;
+
+int64_t CalendarMSecs(TDateTime DateTime)
+{
+    if (std::isnan(DateTime))
+        return 0;
+    const double MSecs = DateTime * MSecsPerDay;
+    if (MSecs <= static_cast<double>(FirstMSecs))
+        return FirstMSecs;
+    if (MSecs >= static_cast<double>(LastMSecs))
+        return LastMSecs;
+    return std::llround(MSecs);
+}
+
 } // namespace
 
 TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec)
@@ -27,7 +47,7 @@ int64_t DateTimeMSecs(TDateTime DateTime)
 
 TDateTimeParts DecodeDateTime(TDateTime DateTime)
 {
-    const sys_time<milliseconds> Point = Epoch + milliseconds{DateTimeMSecs(DateTime)};
+    const sys_time<milliseconds> Point = Epoch + milliseconds{CalendarMSecs(DateTime)};
     const sys_days Date = floor<days>(Point);
     const year_month_day Ymd{Date};
     const hh_mm_ss<milliseconds> Time{Point - Date};

@@ -9,7 +9,9 @@ constexpr double MSecsPerDay = 86400000.0;
 
 TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec);
 
-// A date-time taken apart, rounded to the millisecond.
+// A date-time taken apart, rounded to the millisecond. The years are those of std::chrono::year,
+// -32767 to 32767: a value before or after them, infinity included, gives their first or last
+// millisecond, and not a number gives the epoch.
 struct TDateTimeParts {
     int Year = 0;
     int Month = 0; // 1-12

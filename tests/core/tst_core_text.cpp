@@ -76,6 +76,8 @@ TEST_CASE("IntToStrZero and IntToStrPad write the number in full, padded on the 
         {"no padding", 42, 0, '0', "42"},
         {"padded", 7, 3, '0', "007"},
         {"not cut", 100, 2, '0', "100"},
+        // Zeros go in front of the whole text, the sign included, as for any other padding; no
+        // caller pads a negative number.
         {"zeros before sign", -5, 4, '0', "00-5"},
         {"negative width", 5, -3, '0', "5"},
         {"width 256", 5, 256, '0', "5"},
@@ -310,6 +312,47 @@ TEST_CASE("The time of day counts forwards from the day's start, also before 189
     CHECK(DateTimeMSecs(EncodeDateTime(1899, 12, 30, 0, 30, 0, 0) -
                         EncodeDateTime(1899, 12, 29, 23, 30, 0, 0)) == 3600000);
     CHECK(DateTimeMSecs(-0.25) == -21600000);
+}
+
+TEST_CASE("A value beyond the calendar's years decodes to its first or last millisecond")
+{
+    struct TRow {
+        const char *Name;
+        TDateTime Value;
+        int Year, Month, Day, Hour, Min, Sec, MSec;
+    };
+    const double Inf = std::numeric_limits<double>::infinity();
+    const TRow Rows[] = {
+        // Once past year 32767 the year wrapped (2e7 days gave -8878), and past 1.07e11 days
+        // the count of milliseconds overflowed.
+        {"2e7 days", 2e7, 32767, 12, 31, 23, 59, 59, 999},
+        {"-2e7 days", -2e7, -32767, 1, 1, 0, 0, 0, 0},
+        {"1.1e11 days", 1.1e11, 32767, 12, 31, 23, 59, 59, 999},
+        {"-1.1e11 days", -1.1e11, -32767, 1, 1, 0, 0, 0, 0},
+        {"largest double", DBL_MAX, 32767, 12, 31, 23, 59, 59, 999},
+        {"infinity", Inf, 32767, 12, 31, 23, 59, 59, 999},
+        {"minus infinity", -Inf, -32767, 1, 1, 0, 0, 0, 0},
+        {"not a number", std::nan(""), 1899, 12, 30, 0, 0, 0, 0},
+        // Inside the years, nothing moves.
+        {"noon of the last day", EncodeDateTime(32767, 12, 31, 12, 0, 0, 0), 32767, 12, 31, 12, 0,
+         0, 0},
+        {"the last millisecond", EncodeDateTime(32767, 12, 31, 23, 59, 59, 999), 32767, 12, 31, 23,
+         59, 59, 999},
+        {"after the first millisecond", EncodeDateTime(-32767, 1, 1, 0, 0, 0, 1), -32767, 1, 1, 0,
+         0, 0, 1},
+        {"year 10000", EncodeDateTime(10000, 6, 15, 8, 30, 0, 0), 10000, 6, 15, 8, 30, 0, 0},
+    };
+    for (const TRow &Row : Rows) {
+        INFO(std::string(Row.Name));
+        const TDateTimeParts P = DecodeDateTime(Row.Value);
+        CHECK(P.Year == Row.Year);
+        CHECK(P.Month == Row.Month);
+        CHECK(P.Day == Row.Day);
+        CHECK(P.Hour == Row.Hour);
+        CHECK(P.Min == Row.Min);
+        CHECK(P.Sec == Row.Sec);
+        CHECK(P.MSec == Row.MSec);
+    }
 }
 
 TEST_CASE("Every millisecond of a second comes back whole from a present-day reading")

@@ -2,8 +2,9 @@
 # Installs what is missing on Debian 12, builds into build/, then starts the stopwatch
 # ("run", the default) or runs every test ("test"). Safe to run again: it installs only what
 # is missing and rebuilds only what changed. "windows" builds only the Windows edition, with
-# mingw-w64 into build/win32 and build/win64, and its packages into dist/; "test" builds it too
-# and runs its tests under Wine. Each build is a preset of CMakePresets.json.
+# mingw-w64 into build/win32 and build/win64, and its packages into dist/; "test" builds it too,
+# with warnings as errors into build/checked/, and runs its tests under Wine. Each build is a
+# preset of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -46,8 +47,10 @@ if [ "$mode" = test ]; then
     packages+=(twm weston x11-xserver-utils)
     # ... and a dark colour scheme for Qt programs outside KDE
     packages+=(qt6ct)
-    # the format check
-    packages+=(clang-format)
+    # the format check and the shell scripts' check
+    packages+=(clang-format shellcheck)
+    # the core's fuzz targets: clang with libFuzzer and the sanitizers' run-time
+    packages+=(clang-14 libclang-rt-14-dev)
     # ... a keyboard layout with dead keys for the real-window key tests
     packages+=(x11-xkb-utils)
     # Debian's checks of the package: lintian, and hardening-check from devscripts
@@ -85,12 +88,18 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 if [ "$mode" != run ]; then
+    # The tests' builds treat warnings as errors, a user's do not.
+    suffix=
+    [ "$mode" = windows ] || suffix=-checked
     for arch in win32 win64; do
-        cmake --preset $arch
-        cmake --build --preset $arch
+        cmake --preset $arch$suffix
+        cmake --build --preset $arch$suffix
     done
-    win32/dist.sh build/win32 build/win64 dist
-    if [ "$mode" = windows ]; then exit 0; fi
+    if [ "$mode" = windows ]; then
+        win32/dist.sh build/win32 build/win64 dist
+        exit 0
+    fi
+    win32/dist.sh build/checked/win32 build/checked/win64 dist
 fi
 
 if [ "$mode" = run ]; then
@@ -107,12 +116,15 @@ cmake --build --preset asan
 status=0
 ctest --preset asan || status=1
 
+# The core's fuzz targets, built with clang, each run for a short fixed time from its seeds.
+cmake --workflow --preset fuzz || status=1
+
 # The core and the Windows units under Wine, each build in a prefix of its own.
-ctest --preset win64 || status=1
+ctest --preset win64-checked || status=1
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    ctest --preset win32 || status=1
+    ctest --preset win32-checked || status=1
 else
-    echo "build/win32: built and checked but not run: this kernel runs no 32-bit programs," \
+    echo "build/checked/win32: built and checked but not run: this kernel runs no 32-bit programs," \
         "so Wine runs no 32-bit Windows programs here"
 fi
 # Then everything of the native build with warnings as errors, the Windows edition's

@@ -1,6 +1,14 @@
 # Installation into the usual places, and a Debian package of it.
 include(GNUInstallDirs)
 
+# Folders 0755 whatever the umask of the one who installs or packs, as far as mkdir lets it
+# (cpack's scripts below mend the rest); files get 0644 and the program 0755 from install().
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The installed program finds Qt where the system keeps it: no RUNPATH of $ORIGIN, which
+# qt_standard_project_setup() asks for.
+set_target_properties(stopwatch PROPERTIES INSTALL_RPATH "")
+
 # One name for the desktop file, the AppStream component and the theme icon; the program
 # gives it to Qt so that desktops can match its windows to the desktop file.
 set(STOPWATCH_APP_ID io.github.sekundomer.stopwatch)
@@ -59,6 +67,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY stopwatch)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The same modes, and so the same bytes, under any umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake)
 # A Debian revision: the package's changelog is Debian's own.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -70,17 +81,33 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 # Qt's Wayland plugin, for a Wayland session with no X server.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 # The files' times in the package: the last commit's, unless SOURCE_DATE_EPOCH says otherwise,
-# so that two checkouts of one commit build the same package.
-find_package(Git QUIET)
-if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                    OUTPUT_VARIABLE STOPWATCH_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
-                    ERROR_QUIET)
+# so that two checkouts of one commit, or a source archive of it, build the same package. An
+# archive made by git archive has the commit's time in desktop/source-date (see .gitattributes);
+# in a checkout that file holds only the placeholder, and git tells the time.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/source-date STOPWATCH_SOURCE_DATE)
+string(STRIP "${STOPWATCH_SOURCE_DATE}" STOPWATCH_SOURCE_DATE)
+if(NOT STOPWATCH_SOURCE_DATE MATCHES "^[0-9]+$")
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                        OUTPUT_VARIABLE STOPWATCH_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+                        ERROR_QUIET)
+    endif()
+endif()
+if(NOT STOPWATCH_SOURCE_DATE MATCHES "^[0-9]+$" AND NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    message(STATUS "No commit time: the package's files get the time of packing; "
+                   "set SOURCE_DATE_EPOCH for a package that another build repeats")
 endif()
 if(STOPWATCH_SOURCE_DATE MATCHES "^[0-9]+$")
     configure_file(${CMAKE_CURRENT_LIST_DIR}/Package.cmake.in
                    ${CMAKE_CURRENT_BINARY_DIR}/Package.cmake @ONLY)
     set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/Package.cmake)
 endif()
+# cpack's source package, should one be made: the sources without build trees, packages and
+# the repository. The source archive the README describes is git archive's.
+set(CPACK_SOURCE_GENERATOR TGZ)
+# Brackets, not backslashes, keep the patterns literal: cpack reads them from a file it writes.
+string(REGEX REPLACE "([.+*?()$|])" "[\\1]" STOPWATCH_SOURCE_RE "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${STOPWATCH_SOURCE_RE}/([.]git|build|build-[^/]*|dist)(/|$)")
 include(CPack)

@@ -1,6 +1,7 @@
 // The Debian package: built from this build tree, installed with apt, run from /usr/bin.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,51 @@ struct TRemoveAfter {
             qWarning("%s", qPrintable(Gone.Why));
     }
 };
+
+// Runs a tool under a umask, as one who packs or builds with that umask would.
+TRun RunUnderUmask(const QString &Umask, const QString &Tool, const QStringList &Args,
+                   int TimeoutMs, const QProcessEnvironment &Env)
+{
+    return RunTool(QStringLiteral("sh"),
+                   QStringList{QStringLiteral("-c"),
+                               QStringLiteral("umask \"$1\"; shift; exec \"$@\""),
+                               QStringLiteral("sh"), Umask, Tool} +
+                       Args,
+                   TimeoutMs, Env);
+}
+
+QByteArray Contents(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// The one .deb in a folder, or empty.
+QString OnlyDeb(const QString &Dir)
+{
+    const QStringList Debs = QDir(Dir).entryList({QStringLiteral("*.deb")});
+    return Debs.size() == 1 ? QDir(Dir).filePath(Debs.first()) : QString();
+}
+
+// Every entry of a package's files whose mode is not what Debian wants: folders 0755, the
+// program 0755, every other file 0644.
+QStringList BadModes(const QString &Deb)
+{
+    const QString Listing = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), Deb}).Text();
+    QStringList Bad;
+    for (const QString &Line : Listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString Mode = Line.section(QLatin1Char(' '), 0, 0);
+        const QString Path = Line.section(QLatin1Char(' '), -1);
+        QString Wanted = QStringLiteral("-rw-r--r--");
+        if (Mode.startsWith(QLatin1Char('d')))
+            Wanted = QStringLiteral("drwxr-xr-x");
+        else if (Path == QLatin1String("./usr/bin/stopwatch"))
+            Wanted = QStringLiteral("-rwxr-xr-x");
+        if (Mode != Wanted)
+            Bad << Line;
+    }
+    return Bad;
+}
 
 } // namespace
 
@@ -190,6 +236,178 @@ private slots:
                                     "Fortify Source functions: yes", "Read-only relocations: yes",
                                     "Immediate binding: yes"})
             QVERIFY2(Check.Text().contains(QLatin1String(Feature)), qPrintable(Check.Text()));
+    }
+
+    // Probes that the stack clash protection adds are found only in functions with large
+    // frames; where hardening-check finds none, the compile units show the flag was given.
+    void stackClashProtected()
+    {
+        if (const QString Missing =
+                MissingTools({QStringLiteral("hardening-check"), QStringLiteral("readelf")});
+            !Missing.isEmpty())
+            QSKIP(qPrintable(Missing));
+        const TRun Check =
+            RunTool(QStringLiteral("hardening-check"),
+                    {QStringLiteral("--nocfprotection"), QStringLiteral(STOPWATCH_EXE)}, 60000);
+        const QString Said = Check.Text();
+        if (Said.contains(QLatin1String("Stack clash protection: yes")))
+            return;
+        QVERIFY2(Said.contains(QLatin1String("Stack clash protection: unknown")), qPrintable(Said));
+        const TRun Info =
+            RunTool(QStringLiteral("readelf"),
+                    {QStringLiteral("--debug-dump=info"), QStringLiteral(STOPWATCH_EXE)}, 120000);
+        QVERIFY2(Info.Ok, qPrintable(Info.Why));
+        const QRegularExpression Producer(QStringLiteral("DW_AT_producer[^:]*:(?: \\(indirect "
+                                                         "[^)]*\\):)? (GNU C\\+\\+[^\\n]*)"));
+        int Units = 0;
+        for (auto It = Producer.globalMatch(QString::fromUtf8(Info.Out)); It.hasNext();) {
+            const QString Flags = It.next().captured(1);
+            ++Units;
+            QVERIFY2(Flags.contains(QLatin1String(" -fstack-clash-protection")), qPrintable(Flags));
+        }
+        if (Units == 0)
+            QSKIP("the program has no debug information that names its compile flags");
+    }
+
+    // The installed program finds Qt where the system keeps it, not beside itself.
+    void noRunPath()
+    {
+        if (const QString Missing = MissingTools({QStringLiteral("readelf")}); !Missing.isEmpty())
+            QSKIP(qPrintable(Missing));
+        QTemporaryDir Into;
+        QVERIFY(Into.isValid());
+        QVERIFY(RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), Deb, Into.path()}).Ok);
+        const TRun Dynamic =
+            RunTool(QStringLiteral("readelf"),
+                    {QStringLiteral("-d"), Into.filePath(QStringLiteral("usr/bin/stopwatch"))});
+        QVERIFY2(Dynamic.Ok, qPrintable(Dynamic.Why));
+        QVERIFY2(Dynamic.Text().contains(QLatin1String("(NEEDED)")), qPrintable(Dynamic.Text()));
+        QVERIFY2(!Dynamic.Text().contains(QLatin1String("(RUNPATH)")) &&
+                     !Dynamic.Text().contains(QLatin1String("(RPATH)")),
+                 qPrintable(Dynamic.Text()));
+    }
+
+    // Folders 0755 and files 0644 in the package however the one who packs has set the umask,
+    // and the same bytes in any time zone.
+    void sameUnderAnyUmaskAndZone_data()
+    {
+        QTest::addColumn<QString>("Umask");
+        QTest::addColumn<QString>("Zone");
+        QTest::newRow("umask 077, UTC+12")
+            << QStringLiteral("077") << QStringLiteral("Asia/Kamchatka");
+        QTest::newRow("umask 002, UTC-10")
+            << QStringLiteral("002") << QStringLiteral("Pacific/Honolulu");
+    }
+    void sameUnderAnyUmaskAndZone()
+    {
+        QFETCH(QString, Umask);
+        QFETCH(QString, Zone);
+        QCOMPARE(BadModes(Deb), QStringList());
+        QTemporaryDir Again;
+        QVERIFY(Again.isValid());
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("TZ"), Zone);
+        const TRun Made =
+            RunUnderUmask(Umask, QStringLiteral("cpack"),
+                          {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                           QStringLiteral(CPACK_CONFIG), QStringLiteral("-B"), Again.path()},
+                          240000, Env);
+        QVERIFY2(Made.Ok, qPrintable(Made.Why + QString::fromLocal8Bit(Made.Out)));
+        const QString Other = OnlyDeb(Again.path());
+        QVERIFY(!Other.isEmpty());
+        QCOMPARE(BadModes(Other), QStringList());
+        QVERIFY2(Contents(Other) == Contents(Deb), "another package from the same build tree");
+    }
+
+    // The source archive that git archive makes of the commit holds only the sources, and
+    // builds, in another folder, under another umask and time zone, into the same package,
+    // its files dated from the commit.
+    void sourceArchiveBuildsTheSamePackage()
+    {
+        if (const QString Missing = MissingTools({QStringLiteral("git"), QStringLiteral("tar")});
+            !Missing.isEmpty())
+            QSKIP(qPrintable(Missing));
+        const QString Source = QStringLiteral(STOPWATCH_SOURCE_DIR);
+        const TRun Top = RunTool(QStringLiteral("git"),
+                                 {QStringLiteral("-C"), Source, QStringLiteral("rev-parse"),
+                                  QStringLiteral("--show-toplevel")});
+        if (!Top.Ok ||
+            QFileInfo(Top.Text()).canonicalFilePath() != QFileInfo(Source).canonicalFilePath())
+            QSKIP("the sources are not a git checkout");
+        const TRun Changes =
+            RunTool(QStringLiteral("git"),
+                    {QStringLiteral("-C"), Source, QStringLiteral("status"),
+                     QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=no")});
+        if (!Changes.Text().isEmpty())
+            QSKIP("the checkout has changes that are not committed, so an archive of the "
+                  "commit builds another package");
+        const QString Date =
+            RunTool(QStringLiteral("git"), {QStringLiteral("-C"), Source, QStringLiteral("log"),
+                                            QStringLiteral("-1"), QStringLiteral("--format=%ct")})
+                .Text();
+        QVERIFY2(Date.toLongLong() > 0, qPrintable(Date));
+
+        QTemporaryDir Work;
+        QVERIFY(Work.isValid());
+        const QString Name = QStringLiteral("stopwatch-%1").arg(QStringLiteral(STOPWATCH_VERSION));
+        const QString Archive = Work.filePath(Name + QStringLiteral(".tar.gz"));
+        const TRun Made =
+            RunTool(QStringLiteral("git"),
+                    {QStringLiteral("-C"), Source, QStringLiteral("archive"),
+                     QStringLiteral("--format=tar.gz"), QStringLiteral("--prefix=%1/").arg(Name),
+                     QStringLiteral("-o"), Archive, QStringLiteral("HEAD")},
+                    120000);
+        QVERIFY2(Made.Ok, qPrintable(Made.Why));
+        const TRun Listed = RunTool(QStringLiteral("tar"), {QStringLiteral("-tzf"), Archive});
+        QVERIFY2(Listed.Ok, qPrintable(Listed.Why));
+        // The sources only: no build tree, package or repository of the checkout.
+        const QStringList Paths = Listed.Text().split(QLatin1Char('\n'));
+        QVERIFY(Paths.contains(Name + QStringLiteral("/CMakeLists.txt")));
+        for (const QString &Path : Paths) {
+            const QString Top = Path.section(QLatin1Char('/'), 1, 1);
+            QVERIFY2(Top != QLatin1String("build") && !Top.startsWith(QLatin1String("build-")) &&
+                         Top != QLatin1String("dist") && Top != QLatin1String(".git"),
+                     qPrintable(Path));
+        }
+
+        // Built as the README says, with the tests left out, as another user would.
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+        Env.insert(QStringLiteral("TZ"), QStringLiteral("America/St_Johns"));
+        const QString Umask = QStringLiteral("077");
+        const QString Tree = Work.filePath(Name);
+        QVERIFY(RunUnderUmask(Umask, QStringLiteral("tar"),
+                              {QStringLiteral("-xzf"), Archive, QStringLiteral("-C"), Work.path()},
+                              120000, Env)
+                    .Ok);
+        const TRun Built = RunUnderUmask(
+            Umask, QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("cd \"$1\" && cmake --preset native -DBUILD_TESTING=OFF && "
+                            "cmake --build --preset native && "
+                            "cpack -G DEB --config build/CPackConfig.cmake -B build/package"),
+             QStringLiteral("sh"), Tree},
+            1200000, Env);
+        QVERIFY2(Built.Ok, qPrintable(Built.Why + QString::fromLocal8Bit(Built.Err)));
+        const QString FromArchive = OnlyDeb(Tree + QStringLiteral("/build/package"));
+        QVERIFY(!FromArchive.isEmpty());
+        QCOMPARE(BadModes(FromArchive), QStringList());
+
+        // The build tree's package, dated from the same commit.
+        QTemporaryDir Here;
+        QVERIFY(Here.isValid());
+        QProcessEnvironment Dated = QProcessEnvironment::systemEnvironment();
+        Dated.insert(QStringLiteral("SOURCE_DATE_EPOCH"), Date);
+        const TRun Packed =
+            RunTool(QStringLiteral("cpack"),
+                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                     QStringLiteral(CPACK_CONFIG), QStringLiteral("-B"), Here.path()},
+                    240000, Dated);
+        QVERIFY2(Packed.Ok, qPrintable(Packed.Why));
+        const QString Reference = OnlyDeb(Here.path());
+        QVERIFY(!Reference.isEmpty());
+        QVERIFY2(Contents(FromArchive) == Contents(Reference),
+                 "the source archive builds another package than the checkout of its commit");
     }
 
     void installedProgramShowsItsWindow()

@@ -78,13 +78,11 @@ void CheckEncode(TFuzzInput &In)
     const TDateTimeParts Got = DecodeDateTime(Value);
     CheckInRange(Got);
     FuzzCheck(Got.Year == P.Year && Got.Month == P.Month && Got.Day == P.Day &&
-                  Got.Hour == P.Hour && Got.Min == P.Min && Got.Sec == P.Sec &&
-                  Got.MSec == P.MSec,
+                  Got.Hour == P.Hour && Got.Min == P.Min && Got.Sec == P.Sec && Got.MSec == P.MSec,
               "EncodeDateTime then DecodeDateTime", Show(P) + " came back as " + Show(Got));
     // 1899-12-30, day 0, was a Saturday.
     const auto Days = static_cast<long long>(std::floor(Value));
-    FuzzCheck(Got.WeekDay == static_cast<int>(((Days + 6) % 7 + 7) % 7), "the weekday",
-              Show(Got));
+    FuzzCheck(Got.WeekDay == static_cast<int>(((Days + 6) % 7 + 7) % 7), "the weekday", Show(Got));
     const TDateTime NewYear = EncodeDateTime(P.Year, 1, 1, 0, 0, 0, 0);
     FuzzCheck(Got.YearDay == static_cast<int>(Days - static_cast<long long>(NewYear)),
               "the day of the year", Show(Got));

@@ -59,8 +59,8 @@ bool EndsWith(std::string_view S, std::string_view End)
 std::string CheckNames(const std::string &Path, std::string_view Separators)
 {
     const std::string File = FileNamePart(Path, Separators);
-    FuzzCheck(File.find_first_of(Separators) == std::string::npos,
-              "FileNamePart keeps a separator", File);
+    FuzzCheck(File.find_first_of(Separators) == std::string::npos, "FileNamePart keeps a separator",
+              File);
     FuzzCheck(EndsWith(Path, File), "FileNamePart is not the end of the path", File);
     if (File.size() < Path.size())
         FuzzCheck(Separators.find(Path[Path.size() - File.size() - 1]) != std::string_view::npos,
@@ -79,8 +79,8 @@ std::string CheckNames(const std::string &Path, std::string_view Separators)
                   "InstanceName removed more than the last extension", Name);
 
     const std::string Message = InstanceMessage(TInstanceCheck::AlreadyRunning, Path, Separators);
-    FuzzCheck(Message == "Одна копия приложения : \"" + File + "\" - уже работает",
-              "the refusal", Message);
+    FuzzCheck(Message == "Одна копия приложения : \"" + File + "\" - уже работает", "the refusal",
+              Message);
     return Name;
 }
 
@@ -95,7 +95,8 @@ void CheckLock(const std::string &Name)
     }
     // The name's start, "~" and sixteen hex digits.
     const std::size_t Kept = Lock.size() - 5 - 17;
-    FuzzCheck(Kept >= 230 && Kept <= 233 && Lock.compare(0, Kept, Name, 0, Kept) == 0 && Lock[Kept] == '~',
+    FuzzCheck(Kept >= 230 && Kept <= 233 && Lock.compare(0, Kept, Name, 0, Kept) == 0 &&
+                  Lock[Kept] == '~',
               "a long name's lock does not keep its start", Lock);
     FuzzCheck(Lock.find_first_not_of("0123456789abcdef", Kept + 1) == Lock.size() - 5,
               "a long name's lock has no hash", Lock);

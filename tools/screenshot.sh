@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Makes the README's picture from the real program: a run with a few laps, on an X server and
 # window manager of its own, so it can be made again after the window changes.
-# Usage: tools/screenshot.sh [PROGRAM [OUTPUT.png]]   (defaults: build/stopwatch docs/screenshot.png)
+# Usage: tools/screenshot.sh [PROGRAM [OUTPUT.png]]
+#   (defaults: build/stopwatch, or build/checked/stopwatch when only the tests' build is there;
+#   docs/screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=$(realpath "${1:-build/stopwatch}")
+built=build/stopwatch
+[ -x "$built" ] || [ ! -x build/checked/stopwatch ] || built=build/checked/stopwatch
+program=$(realpath "${1:-$built}")
 out=${2:-docs/screenshot.png}
 for tool in Xvfb openbox xdotool xprop import; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed; ./setup.sh installs it" >&2; exit 1; }

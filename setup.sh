@@ -49,8 +49,8 @@ if [ "$mode" = test ]; then
     packages+=(qt6ct)
     # the format check and the shell scripts' check
     packages+=(clang-format shellcheck)
-    # the core's fuzz targets: clang with libFuzzer and the sanitizers' run-time
-    packages+=(clang-14 libclang-rt-14-dev)
+    # the core's fuzz targets: Debian's clang with libFuzzer and the sanitizers' run-time
+    packages+=(clang libclang-rt-dev)
     # ... a keyboard layout with dead keys for the real-window key tests
     packages+=(x11-xkb-utils)
     # Debian's checks of the package: lintian, and hardening-check from devscripts

@@ -99,11 +99,9 @@ if(NOT STOPWATCH_SOURCE_DATE MATCHES "^[0-9]+$" AND NOT DEFINED ENV{SOURCE_DATE_
     message(STATUS "No commit time: the package's files get the time of packing; "
                    "set SOURCE_DATE_EPOCH for a package that another build repeats")
 endif()
-if(STOPWATCH_SOURCE_DATE MATCHES "^[0-9]+$")
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/Package.cmake.in
-                   ${CMAKE_CURRENT_BINARY_DIR}/Package.cmake @ONLY)
-    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/Package.cmake)
-endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Package.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/Package.cmake
+               @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/Package.cmake)
 # cpack's source package, should one be made: the sources without build trees, packages and
 # the repository. The source archive the README describes is git archive's.
 set(CPACK_SOURCE_GENERATOR TGZ)

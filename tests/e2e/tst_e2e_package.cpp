@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -317,6 +318,36 @@ private slots:
         QVERIFY(!Other.isEmpty());
         QCOMPARE(BadModes(Other), QStringList());
         QVERIFY2(Contents(Other) == Contents(Deb), "another package from the same build tree");
+    }
+
+    // cpack's source package, too, holds the tree itself, without the build trees, the Windows
+    // packages or the repository (of which the build tree lies inside the sources).
+    void cpackSourcePackageHoldsOnlySources()
+    {
+        QTemporaryDir Out;
+        QVERIFY(Out.isValid());
+        const QString Config = QFileInfo(QStringLiteral(CPACK_CONFIG))
+                                   .dir()
+                                   .filePath(QStringLiteral("CPackSourceConfig.cmake"));
+        const TRun Made =
+            RunTool(QStringLiteral("cpack"),
+                    {QStringLiteral("--config"), Config, QStringLiteral("-B"), Out.path()}, 240000);
+        QVERIFY2(Made.Ok, qPrintable(Made.Why + QString::fromLocal8Bit(Made.Out)));
+        const QStringList Tarballs = QDir(Out.path()).entryList({QStringLiteral("*.tar.gz")});
+        QCOMPARE(Tarballs.size(), 1);
+        const TRun Listed = RunTool(QStringLiteral("tar"),
+                                    {QStringLiteral("-tzf"), Out.filePath(Tarballs.first())});
+        QVERIFY2(Listed.Ok, qPrintable(Listed.Why));
+        QSet<QString> Tops;
+        for (const QString &Path : Listed.Text().split(QLatin1Char('\n')))
+            Tops.insert(Path.section(QLatin1Char('/'), 1, 1));
+        for (const char *Source : {"CMakeLists.txt", "core", "qt", "desktop", "setup.sh"})
+            QVERIFY2(Tops.contains(QLatin1String(Source)), Source);
+        for (const QString &Top : Tops)
+            QVERIFY2(Top != QLatin1String("build") && !Top.startsWith(QLatin1String("build-")) &&
+                         Top != QLatin1String("dist") && Top != QLatin1String(".git") &&
+                         Top != QLatin1String("usr"),
+                     qPrintable(Top));
     }
 
     // The source archive that git archive makes of the commit holds only the sources, and

@@ -74,9 +74,9 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window draws the faces of the form (Design::SansFace, Design::MonoFace) in Liberation Sans and
-# Liberation Mono, their metric matches with Cyrillic; the toolkit's own texts (the log's menu,
-# the message box) come from Qt's Russian translation.
+# The window draws the faces of the form (Design::SansFace, Design::MonoFace) in Liberation Sans
+# and Liberation Mono, their metric matches with Cyrillic; the toolkit's own texts (the log's
+# menu, the message box) come from Qt's Russian translation.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 # Qt's Wayland plugin, for a Wayland session with no X server.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

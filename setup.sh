@@ -124,8 +124,8 @@ ctest --preset win64-checked || status=1
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
     ctest --preset win32-checked || status=1
 else
-    echo "build/checked/win32: built and checked but not run: this kernel runs no 32-bit programs," \
-        "so Wine runs no 32-bit Windows programs here"
+    echo "build/checked/win32: built and checked but not run: this kernel runs no 32-bit" \
+        "programs, so Wine runs no 32-bit Windows programs here"
 fi
 # Then everything of the native build with warnings as errors, the Windows edition's
 # real-window tests included.

@@ -32,8 +32,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         endif()
         math(EXPR mode_at "${at} + 40")
         execute_process(
-            COMMAND sh -c "printf '100644  ' | dd of=\"$1\" bs=1 seek=\"$2\" conv=notrunc status=none"
-                    sh "${package}" ${mode_at}
+            COMMAND sh -c "printf '100644  ' | dd of=\"$1\" bs=1 seek=\"$2\" conv=notrunc \
+                           status=none" sh "${package}" ${mode_at}
             RESULT_VARIABLE failed)
         if(failed)
             message(FATAL_ERROR "${package}: the mode at ${mode_at} could not be written")

@@ -57,6 +57,8 @@ if [ "$mode" = test ]; then
     packages+=(x11-xkb-utils)
     # Debian's checks of the package: lintian, and hardening-check from devscripts
     packages+=(lintian devscripts)
+    # ... and minimal Debian systems, for the README's commands on a new machine
+    packages+=(debootstrap)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both

@@ -164,8 +164,9 @@ EOF
 # its own; the window of each `./setup.sh run` and of the installed program is closed as a user
 # closes it.
 try() {
-    local release=$1 package=$2 windows=$3 log start=$SECONDS status=0 id seen=0
+    local release=$1 package=$2 windows=$3 log start status=0 id seen=0
     base "$release"
+    start=$SECONDS
     root=$fresh/$release.root
     log=$fresh/$release.log
     rm -rf "$root"

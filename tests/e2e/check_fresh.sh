@@ -24,7 +24,8 @@ command -v unshare >/dev/null || skip "unshare not installed (Debian package uti
 for tool in Xvfb:xvfb openbox:openbox xdotool:xdotool xprop:x11-utils xwininfo:x11-utils; do
     command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} not installed (Debian package ${tool#*:}); ./setup.sh test installs it"
 done
-commit=$(git -C "$source_dir" rev-parse --verify -q HEAD) || skip "$source_dir is no git checkout: there is no commit to clone"
+commit=$(git -C "$source_dir" rev-parse --verify -q HEAD 2>/dev/null) ||
+    skip "no commit to clone in $source_dir: $(git -C "$source_dir" rev-parse HEAD 2>&1 | head -n 1)"
 # The window's caption while idle, as the program has it.
 caption=$(sed -n 's/.*FormCaption = "\(.*\)";.*/\1/p' "$source_dir/core/Texts.h")
 [ -n "$caption" ] || fail "no FormCaption in core/Texts.h"
@@ -59,11 +60,14 @@ cleanup() {
     rm -f "$fresh/commit.bundle"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 -noreset 2>"$fresh/xvfb.log")
+# So that a test stopped from outside cleans up too.
+trap 'exit 1' INT TERM HUP
+# Each ends when this script does, even when it is killed.
+exec 3< <(setpriv --pdeathsig TERM Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 -noreset 2>"$fresh/xvfb.log")
 xvfb_pid=$!
 read -r -t 30 number <&3 || fail "Xvfb gave no display number: $(cat "$fresh/xvfb.log")"
 export DISPLAY=:$number
-openbox --sm-disable >"$fresh/openbox.log" 2>&1 &
+setpriv --pdeathsig TERM openbox --sm-disable >"$fresh/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 150); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -71,15 +75,12 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 
-# Waits until the window shows or the system's script has ended; prints the window's id.
+# Waits until the window shows, and sets id to it, or until the system's steps have ended. In
+# this shell, not a subshell, so that a signal to stop is taken within a second.
 window() {
-    local id
     while kill -0 "$inner_pid" 2>/dev/null; do
         id=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1) || true
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
+        [ -z "$id" ] || return 0
         sleep 1
     done
     return 1
@@ -175,10 +176,11 @@ try() {
     echo "$release: unpacked in $((SECONDS - start)) s"
     cp "$fresh/commit.bundle" "$root/tmp/commit.bundle"
     mkdir -p "$root/tmp/.X11-unix"
-    # shellcheck disable=SC2016 # the inner shell expands them
     # Mounted in the new mount namespace alone, so this machine never sees them and nothing is
-    # left mounted when its last process ends.
-    unshare --mount --pid --fork --kill-child --propagation private -- /bin/sh -eu -c '
+    # left mounted when its last process ends. The namespace's first process, and with it every
+    # other one, ends when this script does.
+    # shellcheck disable=SC2016 # the inner shell expands them
+    setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private -- /bin/sh -eu -c '
         root=$1
         mount -t proc proc "$root/proc"
         mount -t sysfs sysfs "$root/sys"
@@ -194,7 +196,7 @@ try() {
         bash -c "$steps" >"$log" 2>&1 &
     inner_pid=$!
     for what in $windows; do
-        id=$(window) || break
+        window || break
         echo "$release: the window of $what is open, after $((SECONDS - start)) s"
         close "$id"
         seen=$((seen + 1))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds into build/, then starts the stopwatch
-# ("run", the default) or runs every test ("test"). Safe to run again: it installs only what
-# is missing and rebuilds only what changed. "windows" builds only the Windows edition, with
+# ("run", the default: only what building and running it needs, no tests, on Debian 13 too) or
+# runs every test ("test"). Safe to run again: it installs only what is missing and rebuilds
+# only what changed. "windows" builds only the Windows edition, with
 # mingw-w64 into build/win32 and build/win64, and its packages into dist/; "test" builds it too
 # and runs its tests under Wine. Each build is a preset of CMakePresets.json.
 set -euo pipefail

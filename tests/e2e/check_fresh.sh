@@ -33,12 +33,12 @@ caption=$(sed -n 's/.*FormCaption = "\(.*\)";.*/\1/p' "$source_dir/core/Texts.h"
 # The first archive of the machine's apt sources that serves a release itself (not its
 # -updates or -security).
 mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '
-    function take() { if (uri != "" && main) { print uri; found = 1; exit } }
+    function take() { if (uri != "" && main && deb) { print uri; found = 1; exit } }
     /^[ \t]*$/ { take(); uri = ""; main = 0; deb = 0; next }
     tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
     tolower($1) == "uris:" { uri = $2 }
     tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i !~ /-/) main = 1 }
-    END { if (!found && deb) take() }')
+    END { if (!found) take() }')
 if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
     mirror=$(sed -e 's/\[[^]]*\]//' /etc/apt/sources.list | awk '$1 == "deb" && $3 !~ /-/ { print $2; exit }')
 fi
@@ -69,11 +69,20 @@ read -r -t 30 number <&3 || fail "Xvfb gave no display number: $(cat "$fresh/xvf
 export DISPLAY=:$number
 setpriv --pdeathsig TERM openbox --sm-disable >"$fresh/openbox.log" 2>&1 &
 wm_pid=$!
+# Up once it has set up the screen (work area, client list), not at its first sign of life.
+wm_up() {
+    local props name
+    props=$(xprop -root 2>/dev/null) || return 1
+    for name in _NET_SUPPORTING_WM_CHECK _NET_WORKAREA _NET_CLIENT_LIST; do
+        grep -q "^$name(" <<<"$props" || return 1
+    done
+}
 for _ in $(seq 150); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    wm_up && break
     kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$fresh/openbox.log")"
     sleep 0.1
 done
+wm_up || fail "openbox did not come up on $DISPLAY: $(cat "$fresh/openbox.log")"
 
 # Waits until the window shows, and sets id to it, or until the system's steps have ended. In
 # this shell, not a subshell, so that a signal to stop is taken within a second.
@@ -91,7 +100,8 @@ close() {
     x=$(xwininfo -id "$id" | awk '/Absolute upper-left X:/ { print $4 }')
     y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y:/ { print $4 }')
     width=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
-    read -r right top < <(xprop -id "$id" _NET_FRAME_EXTENTS | awk -F'[=,]' '{ print $3, $4 }')
+    read -r right top < <(xprop -id "$id" _NET_FRAME_EXTENTS | awk -F'[=,]' '{ print $3, $4 }')  || true
+    [ -n "$top" ] || fail "the window $id has no frame of the window manager's"
     xdotool mousemove $((x + width + right - top / 2)) $((y - top / 2)) click 1
     for _ in $(seq 300); do
         xwininfo -id "$id" >/dev/null 2>&1 || return 0

@@ -100,7 +100,7 @@ close() {
     x=$(xwininfo -id "$id" | awk '/Absolute upper-left X:/ { print $4 }')
     y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y:/ { print $4 }')
     width=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
-    read -r right top < <(xprop -id "$id" _NET_FRAME_EXTENTS | awk -F'[=,]' '{ print $3, $4 }')  || true
+    read -r right top < <(xprop -id "$id" _NET_FRAME_EXTENTS | awk -F'[=,]' '{ print $3, $4 }') || true
     [ -n "$top" ] || fail "the window $id has no frame of the window manager's"
     xdotool mousemove $((x + width + right - top / 2)) $((y - top / 2)) click 1
     for _ in $(seq 300); do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing on Debian 12, builds into build/, then starts the stopwatch
-# ("run", the default) or runs every test ("test"). Safe to run again: it installs only what
-# is missing and rebuilds only what changed. "windows" builds only the Windows edition, with
-# mingw-w64 into build/win32 and build/win64, and its packages into dist/; "test" builds it too,
-# with warnings as errors into build/checked/, and runs its tests under Wine. Each build is a
-# preset of CMakePresets.json.
+# ("run", the default: only what building and running it needs, no tests, on Debian 13 too) or
+# runs every test ("test"). Safe to run again: it installs only what is missing and rebuilds
+# only what changed. "windows" builds only the Windows edition, with mingw-w64 into build/win32
+# and build/win64, and its packages into dist/; "test" builds it too, with warnings as errors
+# into build/checked/, and runs its tests under Wine. Each build is a preset of
+# CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -18,23 +19,28 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# What building and running the program needs, on Debian 12 and 13 alike.
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libgl-dev doctest-dev
+    cmake g++ make pkg-config qt6-base-dev libgl-dev
     # xcb: what the X11 window manager supports, and the window's legacy X11 names
     libxcb1-dev
     # fonts the window names resolve to faces with Cyrillic
     fonts-liberation fonts-dejavu-core fontconfig
     # the toolkit's own texts in Russian: the log's context menu, the message box's button
     qt6-translations-l10n
-    # real-window tests: an X server, a window manager, and tools that act as the user
-    xvfb openbox xdotool x11-utils xclip
-    # ... a camera and a reader for what the window shows
-    imagemagick tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
-    # desktop file and AppStream checks, and the Debian package
-    desktop-file-utils appstream file dpkg-dev
-    # regional formats and time zones for the date and time tests
-    locales tzdata
 )
+if [ "$mode" != run ]; then
+    # the core's tests
+    packages+=(doctest-dev)
+    # real-window tests: an X server, a window manager, and tools that act as the user
+    packages+=(xvfb openbox xdotool x11-utils xclip)
+    # ... a camera and a reader for what the window shows
+    packages+=(imagemagick tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus)
+    # desktop file and AppStream checks, and the Debian package
+    packages+=(desktop-file-utils appstream file dpkg-dev)
+    # regional formats and time zones for the date and time tests
+    packages+=(locales tzdata)
+fi
 if [ "$mode" = test ]; then
     # real-window tests on a panel that shows captions (tint2), and in a Wayland session with
     # XWayland (mutter on a private bus, Qt's Wayland plugin, and a window to put over ours)
@@ -55,6 +61,8 @@ if [ "$mode" = test ]; then
     packages+=(x11-xkb-utils)
     # Debian's checks of the package: lintian, and hardening-check from devscripts
     packages+=(lintian devscripts)
+    # ... and minimal Debian systems, for the README's commands on a new machine
+    packages+=(debootstrap)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both
@@ -74,14 +82,17 @@ if [ ${#missing[@]} -gt 0 ]; then
         --no-install-recommends "${missing[@]}"
 fi
 
-for loc in ru_RU en_US ar_EG; do
-    if ! locale -a 2>/dev/null | grep -qix "$loc.utf8"; then
-        as_root sed -i -E "s/^# *($loc\.UTF-8 UTF-8)/\1/" /etc/locale.gen
-        grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
-        need_locales=1
-    fi
-done
-if [ -n "${need_locales:-}" ]; then as_root locale-gen; fi
+# The tests' regional formats.
+if [ "$mode" != run ]; then
+    for loc in ru_RU en_US ar_EG; do
+        if ! locale -a 2>/dev/null | grep -qix "$loc.utf8"; then
+            as_root sed -i -E "s/^# *($loc\.UTF-8 UTF-8)/\1/" /etc/locale.gen
+            grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+            need_locales=1
+        fi
+    done
+    if [ -n "${need_locales:-}" ]; then as_root locale-gen; fi
+fi
 
 # Every core builds and tests at once, unless the caller says otherwise.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -103,7 +114,8 @@ if [ "$mode" != run ]; then
 fi
 
 if [ "$mode" = run ]; then
-    # A user's own build: warnings are no errors there, so a newer compiler never stops it.
+    # A user's own build, without the tests: warnings are no errors there, so a newer compiler
+    # never stops it.
     cmake --preset native
     cmake --build --preset native
     exec ./build/stopwatch

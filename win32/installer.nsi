@@ -232,10 +232,11 @@ Function ${UN}CloseProgram
     Pop $R1
 FunctionEnd
 
-; What the last page says when all went well: the language's own words.
+; What the last page says when all went well: Russian.nlf's own words, which CompletedText and
+; the subcaptions replace.
 Function ${UN}SetOutcome
-    StrCpy $Outcome "$(^Completed)"
-    StrCpy $OutcomeCaption "$(^CompletedSubCaption)"
+    StrCpy $Outcome "Готово"
+    StrCpy $OutcomeCaption ": Операция завершена"
 FunctionEnd
 !macroend
 !insertmacro RunningCopyFunctions ""

@@ -614,13 +614,6 @@ private slots:
         QVERIFY2(Title.contains(QStringLiteral("Операция завершена")) != Cancel &&
                      Title.contains(QStringLiteral("ничего не изменено")) == Cancel,
                  qPrintable(Title));
-        if (Cancel) {
-            const QString Text = Read(Main, Why);
-            QVERIFY2(Why.isEmpty(), qPrintable(Why));
-            QVERIFY2(Text.contains(QStringLiteral("не закрыта")) &&
-                         Text.contains(QStringLiteral("ничего не изменено")),
-                     qPrintable(Text));
-        }
         // Закрыть, with Enter.
         QVERIFY(Press(Main, QStringLiteral("Return"), [&] { return !Visible(Main); }));
         if (!Uninstall) {

@@ -342,7 +342,7 @@ private slots:
     }
 
     // An upgrade while the earlier release runs: the program is closed, replaced, and the
-    // installer succeeds.
+    // installer succeeds; another copy elsewhere goes on.
     void silentUpgradeClosesTheProgram()
     {
         InstallEarlier();
@@ -351,10 +351,19 @@ private slots:
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
                                 Running, Why),
                  qPrintable(Why));
+        // Beside it a copy from elsewhere under another name, which its own guard lets run at
+        // the same time: the one of the same class that is not replaced.
+        QVERIFY(Put(QStringLiteral(STOPWATCH_WIN64_EXE),
+                    Wine->DriveC() + QStringLiteral("/Portable/stopwatch-2.exe")));
+        TRunningCopy Other;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Portable\\stopwatch-2.exe"), Other, Why),
+                 qPrintable(Why));
         const TRun Install = RunSetup(Setup, {QStringLiteral("/S")});
         QVERIFY2(Install.Ok, qPrintable(Install.Why));
         // Closed as by its close button: it ended of itself, with status 0.
         QVERIFY(Ended(Running));
+        QCOMPARE(Other.Process->state(), QProcess::Running);
+        QVERIFY(CloseAsUser(Other));
         const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
         QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
                  Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
@@ -463,6 +472,9 @@ private slots:
                                         {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
                              : RunSetup(Setup, {QStringLiteral("/S")});
         QVERIFY2(Run.Ok, qPrintable(Run.Why));
+        // Asked nothing: still there once the run is over.
+        QCOMPARE(Portable.Process->state(), QProcess::Running);
+        QVERIFY2(Visible(Portable.Window), "the portable copy's window went");
         if (Uninstall) {
             QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/stopwatch.exe")));
             QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
@@ -471,9 +483,6 @@ private slots:
                      Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
             QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
         }
-        // Asked nothing: still there once the run is over.
-        QCOMPARE(Portable.Process->state(), QProcess::Running);
-        QVERIFY2(Visible(Portable.Window), "the portable copy's window went");
         QVERIFY(CloseAsUser(Portable));
     }
 

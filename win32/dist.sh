@@ -30,7 +30,9 @@ for arch in win32 win64; do
     (cd "$stage/$arch" && cmake -E tar cf "$out/$name.zip" --format=zip "$name")
 done
 
-makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DWIN32_EXE=$b32/win32/stopwatch.exe" \
+# makensis reads its arguments in the locale's character set: paths of any name need UTF-8,
+# also where LANG is unset.
+LC_ALL=C.UTF-8 makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DWIN32_EXE=$b32/win32/stopwatch.exe" \
     "-DWIN64_EXE=$b64/win32/stopwatch.exe" "-DLICENSE=$stage/LICENSE.txt" \
     "-DREADME=$stage/README-setup.txt" "-DOUTFILE=$out/stopwatch-$version-setup.exe" \
     "$root/win32/installer.nsi"

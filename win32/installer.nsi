@@ -1,10 +1,12 @@
 ; The Windows installer: the 64-bit program on 64-bit Windows, the 32-bit one otherwise, into
-; Program Files\Stopwatch, with a Start-menu shortcut and an entry in Apps & features. /S
-; installs and uninstalls silently. makensis -DVERSION=... -DWIN32_EXE=... -DWIN64_EXE=...
-; -DLICENSE=... -DREADME=... -DOUTFILE=...; -DAMD64 makes a 64-bit installer of the same script.
-; A copy of the program that runs is closed before any file is touched: interactively the user
-; is asked to close it, silently it is sent WM_CLOSE as a user would close it; when it does not
-; end, nothing changes and the exit status is 2.
+; Program Files\Stopwatch, or the folder of the copy already installed, with a Start-menu shortcut
+; and an entry in Apps & features. /S installs and uninstalls silently. makensis -DVERSION=...
+; -DWIN32_EXE=... -DWIN64_EXE=... -DLICENSE=... -DREADME=... -DOUTFILE=...; -DAMD64 makes a 64-bit
+; installer of the same script.
+; A copy of the program that runs from the folder it changes is closed before any file is
+; touched: interactively the user is asked to close it, silently it is asked to close as a user
+; would close it; when it does not end, nothing changes and the exit status is 2. Copies that run
+; from elsewhere (a portable copy from the zip) are left alone.
 Unicode true
 !ifdef AMD64
 Target amd64-unicode
@@ -25,13 +27,13 @@ Target amd64-unicode
 !ifndef ICON
 !define ICON "${__FILEDIR__}/../resources/MAINICON.ico"
 !endif
-; The program's single-copy guard: a named object after its file name, in capitals.
-!define GUARD "STOPWATCH"
-; The class of its main window.
+; The class of the program's main window.
 !define FORM_CLASS "TForm1"
-; How long a silent run waits for the program to end after asking it to close, in tenths of a
-; second.
-!define CLOSE_WAIT 50
+; How long a silent run waits for the program to end after asking it to close, in milliseconds;
+; as long again for a copy that has taken the request and is ending.
+!define CLOSE_WAIT 5000
+; SendMessageTimeout's SMTO_ABORTIFHUNG: a window that has stopped answering is not asked.
+!define SMTO_ABORTIFHUNG 2
 
 Name "${APP}"
 Caption "${APP} ${VERSION}"
@@ -41,6 +43,11 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 InstallDir "$PROGRAMFILES\${FOLDER}"
 ShowInstDetails nevershow
+; What the last page says: done, or that nothing was changed (set in .onInit, un.onInit and
+; GiveUpIfRunning).
+CompletedText "$Outcome"
+SubCaption 4 "$OutcomeCaption"
+UninstallSubCaption 2 "$OutcomeCaption"
 ShowUninstDetails nevershow
 ManifestDPIAware true
 Icon "${ICON}"
@@ -61,8 +68,11 @@ UninstPage instfiles
 
 ; An earlier install in another folder, whose program is replaced too.
 Var OldDir
+Var Outcome
+Var OutcomeCaption
 
-; Whether a file is held open by a running program: it cannot be opened for writing.
+; Whether a file is held open by a running program: it cannot be opened for writing. A running
+; program's file always is, in any session, so this alone says whether a copy runs from a folder.
 !macro InUse FILE
     ${If} ${FileExists} "${FILE}"
         ClearErrors
@@ -76,27 +86,51 @@ Var OldDir
 !macroend
 
 !macro RunningCopyFunctions UN
-; $R0 is 1 while a copy of the program runs: its guard exists, or its file is in use (by a copy
-; in another session, whose guard is not seen here). Else empty.
+; $R0 is 1 while a copy of the program runs from a folder that this run changes: the install
+; folder, and the earlier one that an update replaces. Else empty. A copy elsewhere, such as a
+; portable one from the zip, does not count: it holds the program's single-copy guard too, but
+; the guard does not say which copy holds it.
 Function ${UN}Busy
     Push $R9
     StrCpy $R0 ""
-    System::Call 'kernel32::OpenFileMappingW(i 4, i 0, w "${GUARD}") p .R9'
-    ${If} $R9 != 0
-        System::Call 'kernel32::CloseHandle(p R9)'
-        StrCpy $R0 1
-    ${Else}
-        !insertmacro InUse "$INSTDIR\stopwatch.exe"
-        ${If} $OldDir != ""
-            !insertmacro InUse "$OldDir\stopwatch.exe"
-        ${EndIf}
+    !insertmacro InUse "$INSTDIR\stopwatch.exe"
+    ${If} $OldDir != ""
+        !insertmacro InUse "$OldDir\stopwatch.exe"
     ${EndIf}
     Pop $R9
 FunctionEnd
 
+; $3 is 1 when the path in $3 is the program in a folder that this run changes, else empty.
+; Long names on both sides, compared without regard to letter case, as Windows names files.
+Function ${UN}Ours
+    Push $4
+    Push $5
+    System::Call 'kernel32::GetLongPathNameW(w r3, w .r4, i ${NSIS_MAX_STRLEN}) i .r5'
+    ${If} $5 = 0
+        StrCpy $4 $3
+    ${EndIf}
+    StrCpy $3 ""
+    StrCpy $5 "$INSTDIR\stopwatch.exe"
+    System::Call 'kernel32::GetLongPathNameW(w r5, w .r5, i ${NSIS_MAX_STRLEN})'
+    ${If} $4 == $5
+        StrCpy $3 1
+    ${ElseIf} $OldDir != ""
+        StrCpy $5 "$OldDir\stopwatch.exe"
+        System::Call 'kernel32::GetLongPathNameW(w r5, w .r5, i ${NSIS_MAX_STRLEN})'
+        ${If} $4 == $5
+            StrCpy $3 1
+        ${EndIf}
+    ${EndIf}
+    Pop $5
+    Pop $4
+FunctionEnd
+
 ; Asks the program's windows to close, as their close button does: the windows of its class
-; that belong to a process started from a stopwatch.exe.
-Function ${UN}PostClose
+; whose process runs the program from a folder that this run changes. The request is sent, not
+; posted, and waits at most $R3 ms: a window that does not take it in that time (a stopped or
+; busy program) never gets it, so that nothing is left queued that would close the program after
+; this run has given up. $R4 becomes 1 when a window has taken it.
+Function ${UN}AskToClose
     Push $0
     Push $1
     Push $2
@@ -112,12 +146,23 @@ Function ${UN}PostClose
         System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r1) p .r2'
         StrCpy $3 ""
         ${If} $2 != 0
-            System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i ${NSIS_MAX_STRLEN})'
+            System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i ${NSIS_MAX_STRLEN}) i .r1'
             System::Call 'kernel32::CloseHandle(p r2)'
+            ${If} $1 = 0
+                StrCpy $3 ""
+            ${EndIf}
         ${EndIf}
-        StrCpy $3 $3 "" -14
-        ${If} $3 == "\stopwatch.exe"
-            System::Call 'user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)'
+        ${If} $3 != ""
+            Call ${UN}Ours
+        ${EndIf}
+        ${If} $3 == 1
+            System::Call 'user32::SendMessageTimeoutW(p r0, i ${WM_CLOSE}, p 0, p 0, i ${SMTO_ABORTIFHUNG}, i R3, *p .r1) p .r1'
+            ${If} $1 != 0
+                StrCpy $R4 1
+                ; The window that took it is gone, and with it the place of the search; the
+                ; others are asked in the next round.
+                ${ExitDo}
+            ${EndIf}
         ${EndIf}
     ${Loop}
     Pop $3
@@ -126,29 +171,48 @@ Function ${UN}PostClose
     Pop $0
 FunctionEnd
 
-; Sees that no copy of the program runs before files are changed; $R0 is empty when none runs
-; (any more). Interactively the user is asked to close it, in a box above the program's window,
-; which stays on top: Retry looks again, Cancel gives up. Silently the program is asked to
-; close and awaited.
+; Sees that no copy of the program runs from the folders this run changes before files are
+; changed; $R0 is empty when none runs (any more). Interactively the user is asked to close it,
+; in a box above the program's window, which stays on top: Retry looks again, Cancel gives up.
+; Silently the program is asked to close, once a second, and awaited.
 Function ${UN}CloseProgram
     Push $R1
     Push $R2
+    Push $R3
+    Push $R4
+    Push $R5
     Call ${UN}Busy
     ${If} $R0 != ""
     ${AndIf} ${Silent}
-        StrCpy $R1 0
+        ; $R1 the start, $R2 the time since, $R5 when to ask next, all in ms.
+        System::Call 'kernel32::GetTickCount() i .R1'
+        StrCpy $R2 0
+        StrCpy $R4 ""
+        StrCpy $R5 0
         ${Do}
-            IntOp $R2 $R1 % 10
-            ${If} $R2 = 0
-                Call ${UN}PostClose
+            ${If} $R2 >= $R5
+            ${AndIf} $R2 < ${CLOSE_WAIT}
+                ; Each request ends by the deadline: none is pending when this run gives up.
+                IntOp $R3 ${CLOSE_WAIT} - $R2
+                ${If} $R3 > 1000
+                    StrCpy $R3 1000
+                ${EndIf}
+                Call ${UN}AskToClose
+                IntOp $R5 $R2 + 1000
             ${EndIf}
             Sleep 100
-            IntOp $R1 $R1 + 1
             Call ${UN}Busy
-            ${If} $R1 >= ${CLOSE_WAIT}
+            ${If} $R0 == ""
                 ${ExitDo}
             ${EndIf}
-        ${LoopUntil} $R0 == ""
+            System::Call 'kernel32::GetTickCount() i .R2'
+            IntOp $R2 $R2 - $R1
+            ; A copy that has taken the request is closing and is given the time to end.
+            StrCpy $R3 ${CLOSE_WAIT}
+            ${If} $R4 != ""
+                IntOp $R3 $R3 * 2
+            ${EndIf}
+        ${LoopUntil} $R2 >= $R3
     ${ElseIf} $R0 != ""
         ; The box is owned by the installer's window: raised into the topmost band, the box
         ; opens above the program's window.
@@ -161,29 +225,54 @@ Function ${UN}CloseProgram
         ${LoopUntil} $R0 == ""
         System::Call 'user32::SetWindowPos(p $HWNDPARENT, p -2, i 0, i 0, i 0, i 0, i 0x13)'
     ${EndIf}
+    Pop $R5
+    Pop $R4
+    Pop $R3
     Pop $R2
     Pop $R1
+FunctionEnd
+
+; What the last page says when all went well: Russian.nlf's own words, which CompletedText and
+; the subcaptions replace.
+Function ${UN}SetOutcome
+    StrCpy $Outcome "Готово"
+    StrCpy $OutcomeCaption ": Операция завершена"
 FunctionEnd
 !macroend
 !insertmacro RunningCopyFunctions ""
 !insertmacro RunningCopyFunctions "un."
 
-; Ends the run with status 2 when a copy of the program still runs; nothing has changed yet.
-!macro GiveUpIfRunning UN
+; Skips to Label, with status 2, when a copy of the program still runs; nothing has changed yet.
+; The last page says so, with Закрыть to end.
+!macro GiveUpIfRunning UN LABEL
     Call ${UN}CloseProgram
     ${If} $R0 != ""
-        DetailPrint "Программа «${APP}» не закрыта: ничего не изменено."
+        StrCpy $Outcome "Программа «${APP}» не закрыта: ничего не изменено."
+        StrCpy $OutcomeCaption ": ничего не изменено"
+        DetailPrint $Outcome
         SetErrorLevel 2
-        Abort
+        Goto ${LABEL}
     ${EndIf}
 !macroend
 
 Function .onInit
+    Call SetOutcome
     ${If} ${RunningX64}
         SetRegView 64
-        ; Unless /D= chose another folder.
-        ${If} $INSTDIR == "$PROGRAMFILES\${FOLDER}"
+    ${EndIf}
+    ; Unless /D= chose another folder: that of the copy installed, so that an update leaves it
+    ; where the user put it; else Program Files. The earlier releases' own folder "Секундомер"
+    ; gives way to the ASCII one (see FOLDER).
+    ${If} $INSTDIR == "$PROGRAMFILES\${FOLDER}"
+        ${If} ${RunningX64}
             StrCpy $INSTDIR "$PROGRAMFILES64\${FOLDER}"
+        ${EndIf}
+        ReadRegStr $0 HKLM "${UNINST}" "InstallLocation"
+        ${If} $0 != ""
+        ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ${AndIf} $0 != "$PROGRAMFILES\Секундомер"
+        ${AndIf} $0 != "$PROGRAMFILES64\Секундомер"
+            StrCpy $INSTDIR $0
         ${EndIf}
     ${EndIf}
 FunctionEnd
@@ -200,7 +289,7 @@ Section
     ${AndIf} ${FileExists} "$0\uninstall.exe"
         StrCpy $OldDir $0
     ${EndIf}
-    !insertmacro GiveUpIfRunning ""
+    !insertmacro GiveUpIfRunning "" done
     ; The program first: if it cannot be written after all, nothing else has changed.
     SetOutPath "$INSTDIR"
     ClearErrors
@@ -236,9 +325,11 @@ Section
     WriteRegDWORD HKLM "${UNINST}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINST}" "NoRepair" 1
     WriteRegDWORD HKLM "${UNINST}" "EstimatedSize" 400
+done:
 SectionEnd
 
 Function un.onInit
+    Call un.SetOutcome
     ${If} ${RunningX64}
         SetRegView 64
     ${EndIf}
@@ -246,7 +337,7 @@ FunctionEnd
 
 Section Uninstall
     SetShellVarContext all
-    !insertmacro GiveUpIfRunning "un."
+    !insertmacro GiveUpIfRunning "un." done
     ; The program first: while it stays, so do the shortcut and the entry in Apps & features
     ; that remove it.
     Delete "$INSTDIR\stopwatch.exe"
@@ -261,4 +352,5 @@ Section Uninstall
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINST}"
+done:
 SectionEnd

@@ -49,7 +49,11 @@ bool MakeInstaller(const QString &Out, const QStringList &Defines, QString &Why)
     for (const QString &Define : std::as_const(Given))
         Args << QStringLiteral("-D") + Define;
     Args << QStringLiteral(STOPWATCH_SOURCE_DIR "/win32/installer.nsi");
-    const TRun Make = RunTool(QStringLiteral("makensis"), Args, 120000);
+    // makensis reads its arguments in the locale's character set; under C (a login shell with
+    // no LANG) it cannot read a Cyrillic FOLDER= at all.
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const TRun Make = RunTool(QStringLiteral("makensis"), Args, 120000, Env);
     if (!Make.Ok)
         Why = Make.Why + QString::fromUtf8(Make.Out);
     return Make.Ok;

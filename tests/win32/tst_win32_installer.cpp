@@ -1,7 +1,9 @@
 // The installer and the uninstaller while the program runs, under Wine on a real X server: a
-// silent run closes the program as a user would and goes on, or, when the program does not end,
-// changes nothing and fails; an interactive run asks, in a box above the program's window, to
-// close it, and goes on once it is closed, or changes nothing when the user cancels.
+// silent run closes a copy that runs from the folder it changes as a user would and goes on, or,
+// when the program does not end, changes nothing, fails, and leaves nothing behind that could
+// close it later; a copy elsewhere goes on running. An interactive run asks, in a box above the
+// program's window, to close it, and goes on once it is closed, or changes nothing when the user
+// cancels, and says so. An update stays in the folder of the copy installed.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -102,7 +104,8 @@ private:
     }
 
     // The installed program, started as from its shortcut, once its window has come.
-    bool StartInstalled(const QString &WindowsPath, TRunningCopy &Out, QString &Why)
+    bool StartInstalled(const QString &WindowsPath, TRunningCopy &Out, QString &Why,
+                        const QString &Title = Caption())
     {
         Out.Process = Wine->Launch(*X, QStringLiteral("win64"), WindowsPath);
         if (!Out.Process) {
@@ -111,7 +114,7 @@ private:
         }
         Started << Out.Process;
         Out.Window = X->WaitForWindow(Out.Process->processId(),
-                                      QStringLiteral("^") + Caption() + QStringLiteral("$"), 60000);
+                                      QStringLiteral("^") + Title + QStringLiteral("$"), 60000);
         if (!Out.Window.isEmpty())
             return true;
         Why = QStringLiteral("%1 showed no window (%2, status %3: %5); the screen shows [%4]")
@@ -160,6 +163,29 @@ private:
     }
 
     bool Visible(const QString &Window) const { return X->Geometry(Window).isValid(); }
+
+    // The probe's answer, read beside the running copy (see stopwatch_probe.cpp).
+    TRun Probe(const QStringList &Args)
+    {
+        return RunOnDisplay(ProbeOf(QStringLiteral("win64")), Args, 60000);
+    }
+
+    // A file of the test's own in the prefix, such as a stand-in for the program.
+    bool Put(const QString &From, const QString &To)
+    {
+        QDir().mkpath(QFileInfo(To).path());
+        QFile::remove(To);
+        return QFile::copy(From, To);
+    }
+
+    // The visible controls of the installer's window, as "enabled\tText" lines.
+    QStringList Controls(const QString &Window)
+    {
+        const QString Title = X->Property(Window, QStringLiteral("_NET_WM_NAME"));
+        return Probe({QStringLiteral("controls"), Title})
+            .Text()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
     // A key to a window as the user gives it: activated first. Wine drops a key that comes while
     // it is still activating, so the key goes again until Done.
@@ -237,6 +263,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(Work.isValid());
+        for (const QString &Tool :
+             {ProbeOf(QStringLiteral("win64")), QStringLiteral(STOPWATCH_WIN64_STANDIN)})
+            QVERIFY2(QFileInfo::exists(Tool),
+                     qPrintable(Tool + QStringLiteral(": the win64 build's tests make it")));
         // The shipped installer where 32-bit programs run, else a 64-bit build of its script.
         const bool Shipped = TWine::CannotRun(QStringLiteral("win32")).isEmpty();
         QStringList Bits;
@@ -281,7 +311,9 @@ private slots:
     void init()
     {
         for (const QString &Folder : {ProgramFiles() + QStringLiteral("/Stopwatch"),
-                                      Wine->DriveC() + QStringLiteral("/Stopwatch")})
+                                      Wine->DriveC() + QStringLiteral("/Stopwatch"),
+                                      Wine->DriveC() + QStringLiteral("/Elsewhere"),
+                                      Wine->DriveC() + QStringLiteral("/Portable")})
             QVERIFY(QDir(Folder).removeRecursively());
         QFile::remove(Shortcut());
         RunOnDisplay(QStringLiteral("reg"), {QStringLiteral("delete"), UninstallKey,
@@ -310,7 +342,7 @@ private slots:
     }
 
     // An upgrade while the earlier release runs: the program is closed, replaced, and the
-    // installer succeeds.
+    // installer succeeds; another copy elsewhere goes on.
     void silentUpgradeClosesTheProgram()
     {
         InstallEarlier();
@@ -319,10 +351,19 @@ private slots:
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Program Files\\Stopwatch\\stopwatch.exe"),
                                 Running, Why),
                  qPrintable(Why));
+        // Beside it a copy from elsewhere under another name, which its own guard lets run at
+        // the same time: the one of the same class that is not replaced.
+        QVERIFY(Put(QStringLiteral(STOPWATCH_WIN64_EXE),
+                    Wine->DriveC() + QStringLiteral("/Portable/stopwatch-2.exe")));
+        TRunningCopy Other;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Portable\\stopwatch-2.exe"), Other, Why),
+                 qPrintable(Why));
         const TRun Install = RunSetup(Setup, {QStringLiteral("/S")});
         QVERIFY2(Install.Ok, qPrintable(Install.Why));
         // Closed as by its close button: it ended of itself, with status 0.
         QVERIFY(Ended(Running));
+        QCOMPARE(Other.Process->state(), QProcess::Running);
+        QVERIFY(CloseAsUser(Other));
         const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
         QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
                  Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
@@ -392,9 +433,128 @@ private slots:
         QVERIFY(QFileInfo::exists(Shortcut()));
         for (const char *File : {"LICENSE.txt", "README.txt", "uninstall.exe"})
             QVERIFY2(QFileInfo::exists(Folder + QLatin1Char('/') + QLatin1String(File)), File);
-        // Going on, it takes the close it was asked for.
+        // Going on, it finds no request to close: the installer's requests were withdrawn
+        // when they were not taken. The status clock ticks on a timer, whose message comes
+        // only once every message before it has been handled, a close too.
         QCOMPARE(::kill(static_cast<pid_t>(Stuck.Process->processId()), SIGCONT), 0);
-        QVERIFY(Ended(Stuck));
+        const QStringList Clock{QStringLiteral("text"), QStringLiteral("clock")};
+        const TRun First = Probe(Clock);
+        QVERIFY2(First.Ok, qPrintable(First.Why));
+        QTRY_VERIFY_WITH_TIMEOUT(Probe(Clock).Text() != First.Text() ||
+                                     Stuck.Process->state() != QProcess::Running,
+                                 20000);
+        QCOMPARE(Stuck.Process->state(), QProcess::Running);
+        QVERIFY2(Visible(Stuck.Window), "the window went");
+        QVERIFY(CloseAsUser(Stuck));
+    }
+
+    // A copy of the program that runs from elsewhere, as one from the zip, is not the one this
+    // run replaces or removes: it goes on running, and the run succeeds.
+    void silentRunLeavesACopyElsewhere_data()
+    {
+        QTest::addColumn<bool>("Uninstall");
+        QTest::newRow("upgrade") << false;
+        QTest::newRow("uninstall") << true;
+    }
+    void silentRunLeavesACopyElsewhere()
+    {
+        QFETCH(bool, Uninstall);
+        InstallEarlier(true);
+        const QString Folder = Wine->DriveC() + QStringLiteral("/Stopwatch");
+        QVERIFY(Put(QStringLiteral(STOPWATCH_WIN64_EXE),
+                    Wine->DriveC() + QStringLiteral("/Portable/stopwatch.exe")));
+        TRunningCopy Portable;
+        QString Why;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Portable\\stopwatch.exe"), Portable, Why),
+                 qPrintable(Why));
+        const TRun Run = Uninstall
+                             ? RunSetup(Folder + QStringLiteral("/uninstall.exe"),
+                                        {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
+                             : RunSetup(Setup, {QStringLiteral("/S")});
+        QVERIFY2(Run.Ok, qPrintable(Run.Why));
+        // Asked nothing: still there once the run is over.
+        QCOMPARE(Portable.Process->state(), QProcess::Running);
+        QVERIFY2(Visible(Portable.Window), "the portable copy's window went");
+        if (Uninstall) {
+            QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/stopwatch.exe")));
+            QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
+        } else {
+            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
+                     Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+        }
+        QVERIFY(CloseAsUser(Portable));
+    }
+
+    // A copy that takes three seconds to close once asked, as one that saves its work first, is
+    // waited for: the run goes on when it has ended.
+    void silentRunAwaitsASlowClose_data()
+    {
+        QTest::addColumn<bool>("Uninstall");
+        QTest::newRow("upgrade") << false;
+        QTest::newRow("uninstall") << true;
+    }
+    void silentRunAwaitsASlowClose()
+    {
+        QFETCH(bool, Uninstall);
+        InstallEarlier(true);
+        const QString Folder = Wine->DriveC() + QStringLiteral("/Stopwatch");
+        QVERIFY(Put(QStringLiteral(STOPWATCH_WIN64_STANDIN),
+                    Folder + QStringLiteral("/stopwatch.exe")));
+        TRunningCopy Slow;
+        QString Why;
+        QVERIFY2(StartInstalled(QStringLiteral("C:\\Stopwatch\\stopwatch.exe"), Slow, Why,
+                                QStringLiteral("stand-in")),
+                 qPrintable(Why));
+        const TRun Run = Uninstall
+                             ? RunSetup(Folder + QStringLiteral("/uninstall.exe"),
+                                        {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
+                             : RunSetup(Setup, {QStringLiteral("/S")});
+        QVERIFY2(Run.Ok, qPrintable(Run.Why));
+        QVERIFY(Ended(Slow));
+        if (Uninstall) {
+            QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/stopwatch.exe")));
+            QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
+        } else {
+            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
+                     Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+        }
+    }
+
+    // An update stays in the folder of the copy installed, which the user may have chosen;
+    // only /D= moves it, and then the earlier folder goes.
+    void upgradeKeepsTheFolder_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QString>("Into");
+        QTest::newRow("into the installed copy's folder")
+            << QStringList{QStringLiteral("/S")} << QStringLiteral("Stopwatch");
+        QTest::newRow("/D= elsewhere")
+            << QStringList{QStringLiteral("/S"), QStringLiteral("/D=C:\\Elsewhere")}
+            << QStringLiteral("Elsewhere");
+    }
+    void upgradeKeepsTheFolder()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QString, Into);
+        InstallEarlier(true);
+        const TRun Install = RunSetup(Setup, Args);
+        QVERIFY2(Install.Ok, qPrintable(Install.Why));
+        const QString Folder = Wine->DriveC() + QLatin1Char('/') + Into;
+        QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
+                 Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+        QVERIFY(QFileInfo::exists(Folder + QStringLiteral("/uninstall.exe")));
+        const QString Location = Query(QStringLiteral("InstallLocation")).Text();
+        QVERIFY2(Location.contains(QRegularExpression(QStringLiteral("REG_SZ\\s+C:\\\\") + Into +
+                                                          QStringLiteral("\\s*$"),
+                                                      QRegularExpression::MultilineOption)),
+                 qPrintable(Location));
+        QVERIFY(!QFileInfo::exists(ProgramFiles() + QStringLiteral("/Stopwatch")));
+        // One program remains.
+        for (const QString &Other : {QStringLiteral("Stopwatch"), QStringLiteral("Elsewhere")})
+            if (Other != Into)
+                QVERIFY2(!QFileInfo::exists(Wine->DriveC() + QLatin1Char('/') + Other),
+                         qPrintable(Other));
     }
 
     // Interactive: the user is asked in a box above the program's window; Повтор while it still
@@ -450,7 +610,20 @@ private slots:
             QVERIFY(CloseAsUser(Running));
             QVERIFY(Press(Again, QStringLiteral("Return"), [&] { return !Visible(Again); }));
         }
-        // The last page: Закрыть, with Enter.
+        // The last page says how it went, with Закрыть to end: after Отмена, that nothing was
+        // changed, in its title too.
+        const QString Outcome =
+            Cancel ? QStringLiteral("ничего не изменено") : QStringLiteral("Готово");
+        QStringList Shown;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (Shown = Controls(Main)).contains(QStringLiteral("enabled\t&Закрыть")) &&
+                Shown.join(QLatin1Char('\n')).contains(Outcome),
+            qPrintable(Shown.join(QStringLiteral(" | "))), 30000);
+        const QString Title = X->Property(Main, QStringLiteral("_NET_WM_NAME"));
+        QVERIFY2(Title.contains(QStringLiteral("Операция завершена")) != Cancel &&
+                     Title.contains(QStringLiteral("ничего не изменено")) == Cancel,
+                 qPrintable(Title));
+        // Закрыть, with Enter.
         QVERIFY(Press(Main, QStringLiteral("Return"), [&] { return !Visible(Main); }));
         if (!Uninstall) {
             QTRY_COMPARE_WITH_TIMEOUT(Run->state(), QProcess::NotRunning, 30000);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,32 @@ QMap<int, QByteArray> IconImages(const QString &Path)
 }
 
 } // namespace
+
+// While it lives, the environment names no locale: LANG, LANGUAGE and LC_* are unset, as in a
+// login shell (su -) on a machine with no default locale.
+class TNoLocale
+{
+public:
+    TNoLocale()
+    {
+        for (const QString &Name : QProcessEnvironment::systemEnvironment().keys())
+            if (Name.startsWith(QStringLiteral("LC_")) || Name.startsWith(QStringLiteral("LANG"))) {
+                const QByteArray Key = Name.toLocal8Bit();
+                Saved.insert(Key, qgetenv(Key.constData()));
+                qunsetenv(Key.constData());
+            }
+    }
+    ~TNoLocale()
+    {
+        for (auto It = Saved.cbegin(); It != Saved.cend(); ++It)
+            qputenv(It.key().constData(), It.value());
+    }
+    TNoLocale(const TNoLocale &) = delete;
+    TNoLocale &operator=(const TNoLocale &) = delete;
+
+private:
+    QMap<QByteArray, QByteArray> Saved;
+};
 
 class TestWin32Package : public TE2eTest
 {
@@ -299,8 +326,11 @@ private slots:
         }
         // The earlier release's layout: everything in "Program Files\Секундомер".
         const QString Earlier = Work.filePath(QStringLiteral("earlier-%1.exe").arg(Loader));
-        if (Update)
+        if (Update) {
+            // Made as by a user logged in with su -, whose environment names no locale.
+            const TNoLocale Login;
             QVERIFY(MakeInstaller(Earlier, Amd64, QStringLiteral("Секундомер")));
+        }
         if (const QString Why = TWine::CannotRun(Loader); !Why.isEmpty())
             QSKIP(qPrintable(Why));
 

@@ -14,11 +14,16 @@
 //   watch Ms       the display's texts for Ms milliseconds, each change on a line of its own
 //   paste | undo   WM_PASTE or EM_UNDO to the log
 //   endsession     the window's answer to WM_QUERYENDSESSION
+//   controls Title the visible controls of the top-level window of that title (another program's,
+//                  such as the installer's), its pages' too, one line each: "enabled" or
+//                  "disabled", a tab, and the control's text
 //
 // Controls: form, log, display, box (the check box), clock (the status strip's date and time),
 // button1 to button3.
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <oleacc.h>
 #include <string>
 #include <vector>
@@ -217,12 +222,41 @@ int Watch(HWND Display, int Ms)
 
 } // namespace
 
+namespace
+{
+
+int Controls(const wchar_t *Title)
+{
+    HWND Window = FindWindowW(nullptr, Title);
+    if (!Window)
+        return Fail(L"no such window");
+    std::vector<HWND> Children;
+    EnumChildWindows(Window, AddWindow, reinterpret_cast<LPARAM>(&Children));
+    for (HWND Child : Children) {
+        if (!IsWindowVisible(Child))
+            continue;
+        // With a time limit: another program may be busy, and the answer is then "no text".
+        wchar_t Text[512] = {};
+        DWORD_PTR Got = 0;
+        if (!SendMessageTimeoutW(Child, WM_GETTEXT, std::size(Text), reinterpret_cast<LPARAM>(Text),
+                                 SMTO_ABORTIFHUNG, 5000, &Got))
+            Got = 0;
+        Print((IsWindowEnabled(Child) ? L"enabled\t" : L"disabled\t") +
+              std::wstring(Text, std::min<std::size_t>(Got, std::size(Text) - 1)));
+    }
+    return 0;
+}
+
+} // namespace
+
 int wmain(int Count, wchar_t **Args)
 {
     if (Count < 2)
         return Fail(L"usage: stopwatch_probe command [argument]");
     const std::wstring Command = Args[1];
     const wchar_t *Argument = Count > 2 ? Args[2] : nullptr;
+    if (Command == L"controls")
+        return Argument ? Controls(Argument) : Fail(L"no title");
     HWND Form = FindWindowW(L"TForm1", nullptr);
     if (!Form)
         return Fail(L"no stopwatch window");

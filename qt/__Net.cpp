@@ -5,6 +5,7 @@
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -112,13 +113,11 @@ std::string HomeOf(uid_t Uid, std::string &Failure)
     return Entry.pw_dir;
 }
 
-// The program's own directory in the user's home, made when Make says so. Failure is set when
-// there is none that is the user's own and closed to others.
-TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
+// The program's own directory in Home, made when Make says so. Failure is set when there is
+// none that is the user's own and closed to others.
+TDir LockDirIn(const std::string &Home, uid_t Uid, bool Make, std::string &Path,
+               std::string &Failure)
 {
-    const std::string Home = HomeOf(Uid, Failure);
-    if (Home.empty())
-        return TDir();
     TDir HomeDir(::open(Home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat St;
     if (HomeDir.Fd() < 0 || ::fstat(HomeDir.Fd(), &St) != 0) {
@@ -139,10 +138,36 @@ TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
     return OpenPrivateDir(HomeDir.Fd(), OwnDirName, Path, Uid, Failure);
 }
 
-// Where this user's locks live, the same for every session and shell of the user whatever
-// their environment says: the runtime directory that the login manager (logind) makes for
-// the user, /run/user/<uid>; without one, a directory of the program's own in the user's home.
-// Both are checked to be the user's own and closed to others before anything is made there.
+// The program's own directory in the home that the user database names. Where that gives no
+// usable home (nobody's /nonexistent, a container's uid without an entry), the one HOME names,
+// under the same checks: only a directory of the user's own that nobody else may write serves.
+TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
+{
+    const std::string Home = HomeOf(Uid, Failure);
+    if (!Home.empty()) {
+        TDir Dir = LockDirIn(Home, Uid, Make, Path, Failure);
+        if (Dir.Fd() >= 0)
+            return Dir;
+    }
+    const char *Given = std::getenv("HOME");
+    if (!Given || Given[0] != '/' || Given == Home)
+        return TDir();
+    std::string GivenFailure;
+    TDir Dir = LockDirIn(Given, Uid, Make, Path, GivenFailure);
+    if (Dir.Fd() >= 0)
+        Failure.clear();
+    else
+        Failure += "; " + GivenFailure;
+    return Dir;
+}
+
+// Where this user's locks live. The runtime directory that the login manager (logind) makes
+// for the user, /run/user/<uid>, whatever the environment says: it is the same for every
+// session and shell of the user. Without one (no logind, as in containers and CI, or no session
+// of the user), a private XDG_RUNTIME_DIR, then a directory of the program's own in the user's
+// home. Each is checked to be the user's own and closed to others before anything is made there;
+// a variable that names no such directory, as su and sudo may pass on from another user, is
+// passed over.
 TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure, bool &InRuntime)
 {
     Path = "/run/user/" + std::to_string(Uid);
@@ -151,9 +176,17 @@ TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure, bool &InRuntime
     InRuntime = Runtime.Fd() >= 0;
     if (InRuntime || !Missing)
         return Runtime;
-    // No login manager's directory: that is no failure, the home is the place then.
+    // No login manager's directory: that is no failure, the others are the places then.
     const std::string NoRuntime = Failure;
     Failure.clear();
+    if (const char *Given = std::getenv("XDG_RUNTIME_DIR"); Given && Given[0] == '/') {
+        std::string Ignored;
+        TDir Session = OpenPrivateDir(AT_FDCWD, Given, Given, Uid, Ignored);
+        if (Session.Fd() >= 0) {
+            Path = Given;
+            return Session;
+        }
+    }
     TDir Home = HomeLockDir(Uid, true, Path, Failure);
     if (Home.Fd() < 0)
         Failure = NoRuntime + "; " + Failure;

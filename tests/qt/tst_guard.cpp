@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -90,6 +91,13 @@ bool OwnedPrivateDir(const QByteArray &Path, uid_t Uid)
 
 constexpr const char *OwnDir = ".io.github.sekundomer.stopwatch";
 
+// The refusal for a file shown as Shown, which sits between directional isolates.
+QString Refusal(const QString &Shown)
+{
+    return QStringLiteral("Одна копия приложения : \"\u2068") + Shown +
+           QStringLiteral("\u2069\" - уже работает");
+}
+
 } // namespace
 
 // Real processes of the guard probe, copied under the names a user might give the program.
@@ -116,6 +124,10 @@ private slots:
     void everySessionMeets_data();
     void everySessionMeets();
     void sessionAfterNone();
+    void placeWithoutSession_data();
+    void placeWithoutSession();
+    void homeFromEnvironment_data();
+    void homeFromEnvironment();
     void lockCannotBeMade_data();
     void lockCannotBeMade();
     void otherUser_data();
@@ -214,6 +226,9 @@ QProcess *TestGuard::Start(const QByteArray &Exe, const QStringList &Env,
     QProcessEnvironment Vars = QProcessEnvironment::systemEnvironment();
     // The system's reasons in English, as the expected texts have them.
     Vars.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The places the environment may name are the test's to give, not the caller's.
+    Vars.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    Vars.remove(QStringLiteral("HOME"));
     for (const QString &Var : Env) {
         const qsizetype Eq = Var.indexOf(QLatin1Char('='));
         if (Eq < 0)
@@ -299,7 +314,7 @@ void TestGuard::secondCopyRefused()
     QProcess *Second = Start(Exe);
     const TResult Refused = Result(Second);
     QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"stopwatch\" - уже работает"));
+    QCOMPARE(Refused.Text, Refusal(QStringLiteral("stopwatch")));
     QCOMPARE(Refused.Err, QByteArray());
     QCOMPARE(Second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(Second->exitCode(), 1);
@@ -386,8 +401,7 @@ void TestGuard::namingAndMessage()
 
     const TResult Refused = Result(Start(Exe));
     QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") + shown +
-                               QStringLiteral("\" - уже работает"));
+    QCOMPARE(Refused.Text, Refusal(shown));
 }
 
 // Names too long for ".lock" to be added: each keeps a lock of its own, within the limit.
@@ -411,8 +425,7 @@ void TestGuard::longNamesApart()
         Locks.insert(File);
         const TResult Refused = Result(Start(Exe));
         QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-        QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") +
-                                   QString::fromUtf8(Name) + QStringLiteral("\" - уже работает"));
+        QCOMPARE(Refused.Text, Refusal(QString::fromUtf8(Name)));
     }
     QCOMPARE(Locks.size(), Names.size());
 }
@@ -455,8 +468,7 @@ void TestGuard::procHidden()
     QCOMPARE(Took.Lock, "/run/user/" + QByteArray::number(geteuid()) + '/' + lock);
     const TResult Refused = Result(Go());
     QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") + shown +
-                               QStringLiteral("\" - уже работает"));
+    QCOMPARE(Refused.Text, Refusal(shown));
 }
 
 void TestGuard::newStartAfterEnd_data()
@@ -570,8 +582,10 @@ void TestGuard::everySessionMeets()
         QVERIFY(::rmdir(Runtime().constData()) == 0);
     QTemporaryDir Env;
     QVERIFY(Env.isValid());
+    // Open to others, as a shared place is: never the lock's, with or without a session.
     for (const char *Sub : {"a", "b"})
-        QVERIFY(QDir(Env.path()).mkdir(QString::fromLatin1(Sub)));
+        QVERIFY(QDir(Env.path()).mkdir(QString::fromLatin1(Sub)) &&
+                Mode(QFile::encodeName(Env.filePath(QString::fromLatin1(Sub))), 0755));
     const QString Missing = Env.filePath(QStringLiteral("missing/runtime"));
     const auto Fill = [&](QStringList Vars) {
         for (QString &Var : Vars)
@@ -634,6 +648,131 @@ void TestGuard::sessionAfterNone()
     const TResult After = Result(Start(Exe));
     QCOMPARE(After.Outcome, QStringLiteral("running"));
     QCOMPARE(After.Lock, InHome);
+}
+
+void TestGuard::placeWithoutSession_data()
+{
+    QTest::addColumn<bool>("runtimeDir");
+    // XDG_RUNTIME_DIR of the first start and of the second: P and Q private directories of the
+    // user's, O one open to others, G one others may write, L a link to P, "" unset.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // Where the first start's lock is: in P, in the home (H) or in /run/user/<uid> (R).
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("secondOutcome");
+    QTest::newRow("a private one holds the lock") << false << "P" << "P" << "P" << "running";
+    QTest::newRow("two private ones keep apart") << false << "P" << "Q" << "P" << "first";
+    QTest::newRow("a private one and none keep apart") << false << "P" << "" << "P" << "first";
+    QTest::newRow("one open to others is passed over") << false << "O" << "" << "H" << "running";
+    QTest::newRow("one others may write is passed over") << false << "G" << "" << "H" << "running";
+    QTest::newRow("a link to a private one is passed over")
+        << false << "L" << "" << "H" << "running";
+    QTest::newRow("with a session, a private one is passed over")
+        << true << "P" << "Q" << "R" << "running";
+}
+
+// Without a login manager's runtime directory, a private XDG_RUNTIME_DIR of the user's own is
+// the lock's place, so that sessions and containers that each have one keep apart; anything
+// else the variable names is passed over for the home. A session's runtime directory still
+// holds every start of the user.
+void TestGuard::placeWithoutSession()
+{
+    QFETCH(bool, runtimeDir);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, place);
+    QFETCH(QString, secondOutcome);
+    if (!runtimeDir)
+        QCOMPARE(::rmdir(Runtime().constData()), 0);
+    QTemporaryDir Env;
+    QVERIFY(Env.isValid());
+    const QByteArray Dir = QFile::encodeName(Env.path());
+    const QMap<QString, mode_t> Modes = {{QStringLiteral("P"), 0700},
+                                         {QStringLiteral("Q"), 0700},
+                                         {QStringLiteral("O"), 0755},
+                                         {QStringLiteral("G"), 0770}};
+    for (auto It = Modes.begin(); It != Modes.end(); ++It) {
+        const QByteArray Sub = Dir + '/' + It.key().toLatin1();
+        QVERIFY(::mkdir(Sub.constData(), 0700) == 0 && Mode(Sub, It.value()));
+    }
+    QCOMPARE(::symlink((Dir + "/P").constData(), (Dir + "/L").constData()), 0);
+    const auto Vars = [&](const QString &Which) {
+        return Which.isEmpty()
+                   ? QStringList()
+                   : QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + Env.filePath(Which)};
+    };
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    const TResult Took = Result(Start(Exe, Vars(first)));
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    const QByteArray Expected = place == QLatin1String("P")   ? Dir + "/P"
+                                : place == QLatin1String("H") ? FHome + '/' + OwnDir
+                                                              : "/run/user/" +
+                                                                    QByteArray::number(geteuid());
+    QCOMPARE(Took.Lock, Expected + "/stopwatch.lock");
+    QCOMPARE(Outcome(Start(Exe, Vars(second))), secondOutcome);
+    // Nothing made in a place passed over.
+    QStringList PassedOver = {QStringLiteral("O"), QStringLiteral("G")};
+    if (runtimeDir)
+        PassedOver << QStringLiteral("Q");
+    for (const QString &Sub : PassedOver)
+        QVERIFY2(QDir(Env.filePath(Sub))
+                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 qPrintable(Sub));
+    if (place != QLatin1String("P"))
+        QVERIFY(!QFileInfo::exists(Env.filePath(QStringLiteral("P/stopwatch.lock"))));
+}
+
+void TestGuard::homeFromEnvironment_data()
+{
+    // HOME: a private directory of the user's (P), one others may write (G), "" unset, or the
+    // home of the user database itself (D).
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a private one serves") << "P" << true;
+    QTest::newRow("one others may write is refused") << "G" << false;
+    QTest::newRow("unset") << "" << false;
+    QTest::newRow("the same unusable home") << "D" << false;
+}
+
+// Where the user database gives no usable home (nobody's is /nonexistent; a container's uid may
+// have no entry), HOME is used under the same checks; here the database's home is one that
+// others may write.
+void TestGuard::homeFromEnvironment()
+{
+    QFETCH(QString, home);
+    QFETCH(bool, taken);
+    QCOMPARE(::rmdir(Runtime().constData()), 0);
+    QVERIFY(Mode(Home(), 0770));
+    QTemporaryDir Env;
+    QVERIFY(Env.isValid());
+    const QByteArray Dir = QFile::encodeName(Env.path());
+    QVERIFY(::mkdir((Dir + "/P").constData(), 0700) == 0);
+    QVERIFY(::mkdir((Dir + "/G").constData(), 0700) == 0 && Mode(Dir + "/G", 0770));
+    const QByteArray Given = home.isEmpty()            ? QByteArray()
+                             : home == QLatin1String("D") ? FHome
+                                                          : Dir + '/' + home.toLatin1();
+    const QStringList Vars =
+        Given.isEmpty() ? QStringList() : QStringList{QStringLiteral("HOME=") + QFile::decodeName(Given)};
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    QProcess *Probe = Start(Exe, Vars);
+    const TResult R = Result(Probe);
+    const QString NotOwn =
+        QStringLiteral(": домашний каталог не принадлежит пользователю или открыт другим на запись");
+    if (taken) {
+        QCOMPARE(R.Outcome, QStringLiteral("first"));
+        QCOMPARE(R.Lock, Given + '/' + OwnDir + "/stopwatch.lock");
+        QVERIFY(OwnedPrivateDir(Given + '/' + OwnDir, geteuid()));
+        QCOMPARE(Outcome(Start(Exe, Vars)), QStringLiteral("running"));
+        return;
+    }
+    QCOMPARE(R.Outcome, QStringLiteral("failed"));
+    QString Detail = QStringLiteral("/run/user/%1: No such file or directory; %2")
+                         .arg(QString::number(geteuid()), QFile::decodeName(FHome)) +
+                     NotOwn;
+    if (home == QLatin1String("G"))
+        Detail += QStringLiteral("; ") + QFile::decodeName(Given) + NotOwn;
+    QCOMPARE(R.Text, QStringLiteral("Ошибка выделения памяти\n") + Detail);
+    QVERIFY(!QFileInfo::exists(Env.filePath(QStringLiteral("G/") + QLatin1String(OwnDir))));
 }
 
 namespace

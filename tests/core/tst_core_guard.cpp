@@ -93,9 +93,8 @@ TEST_CASE("The refusal names the file with its extension; a failure has its own 
          "Одна копия приложения : \"\u2068a\u2069\u202eb\u2069\" - уже работает"},
         {"running, right-to-left letters", TInstanceCheck::AlreadyRunning, "/opt/שעון.exe", Posix,
          "Одна копия приложения : \"\u2068שעון.exe\u2069\" - уже работает"},
-        {"running, a 255-byte name, whole", TInstanceCheck::AlreadyRunning,
-         "/opt/" + Long + ".bin", Posix,
-         "Одна копия приложения : \"\u2068" + Long + ".bin\u2069\" - уже работает"},
+        {"running, a 255-byte name, whole", TInstanceCheck::AlreadyRunning, "/opt/" + Long + ".bin",
+         Posix, "Одна копия приложения : \"\u2068" + Long + ".bin\u2069\" - уже работает"},
         {"failed", TInstanceCheck::Failed, "/opt/a.b.exe", Posix, "Ошибка выделения памяти"},
         {"first: nothing to say", TInstanceCheck::First, "/opt/a.b.exe", Posix, ""},
     };

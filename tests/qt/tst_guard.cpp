@@ -660,15 +660,34 @@ void TestGuard::placeWithoutSession_data()
     // Where the first start's lock is: in P, in the home (H) or in /run/user/<uid> (R).
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("secondOutcome");
-    QTest::newRow("a private one holds the lock") << false << "P" << "P" << "P" << "running";
-    QTest::newRow("two private ones keep apart") << false << "P" << "Q" << "P" << "first";
-    QTest::newRow("a private one and none keep apart") << false << "P" << "" << "P" << "first";
-    QTest::newRow("one open to others is passed over") << false << "O" << "" << "H" << "running";
-    QTest::newRow("one others may write is passed over") << false << "G" << "" << "H" << "running";
-    QTest::newRow("a link to a private one is passed over")
-        << false << "L" << "" << "H" << "running";
-    QTest::newRow("with a session, a private one is passed over")
-        << true << "P" << "Q" << "R" << "running";
+    QTest::newRow("a private one holds the lock") << false << "P"
+                                                  << "P"
+                                                  << "P"
+                                                  << "running";
+    QTest::newRow("two private ones keep apart") << false << "P"
+                                                 << "Q"
+                                                 << "P"
+                                                 << "first";
+    QTest::newRow("a private one and none keep apart") << false << "P"
+                                                       << ""
+                                                       << "P"
+                                                       << "first";
+    QTest::newRow("one open to others is passed over") << false << "O"
+                                                       << ""
+                                                       << "H"
+                                                       << "running";
+    QTest::newRow("one others may write is passed over") << false << "G"
+                                                         << ""
+                                                         << "H"
+                                                         << "running";
+    QTest::newRow("a link to a private one is passed over") << false << "L"
+                                                            << ""
+                                                            << "H"
+                                                            << "running";
+    QTest::newRow("with a session, a private one is passed over") << true << "P"
+                                                                  << "Q"
+                                                                  << "R"
+                                                                  << "running";
 }
 
 // Without a login manager's runtime directory, a private XDG_RUNTIME_DIR of the user's own is
@@ -704,10 +723,10 @@ void TestGuard::placeWithoutSession()
     const QByteArray Exe = Copy(Bin(), "stopwatch");
     const TResult Took = Result(Start(Exe, Vars(first)));
     QCOMPARE(Took.Outcome, QStringLiteral("first"));
-    const QByteArray Expected = place == QLatin1String("P")   ? Dir + "/P"
-                                : place == QLatin1String("H") ? FHome + '/' + OwnDir
-                                                              : "/run/user/" +
-                                                                    QByteArray::number(geteuid());
+    const QByteArray Expected = place == QLatin1String("P") ? Dir + "/P"
+                                : place == QLatin1String("H")
+                                    ? FHome + '/' + OwnDir
+                                    : "/run/user/" + QByteArray::number(geteuid());
     QCOMPARE(Took.Lock, Expected + "/stopwatch.lock");
     QCOMPARE(Outcome(Start(Exe, Vars(second))), secondOutcome);
     // Nothing made in a place passed over.
@@ -715,9 +734,9 @@ void TestGuard::placeWithoutSession()
     if (runtimeDir)
         PassedOver << QStringLiteral("Q");
     for (const QString &Sub : PassedOver)
-        QVERIFY2(QDir(Env.filePath(Sub))
-                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 qPrintable(Sub));
+        QVERIFY2(
+            QDir(Env.filePath(Sub)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            qPrintable(Sub));
     if (place != QLatin1String("P"))
         QVERIFY(!QFileInfo::exists(Env.filePath(QStringLiteral("P/stopwatch.lock"))));
 }
@@ -748,16 +767,17 @@ void TestGuard::homeFromEnvironment()
     const QByteArray Dir = QFile::encodeName(Env.path());
     QVERIFY(::mkdir((Dir + "/P").constData(), 0700) == 0);
     QVERIFY(::mkdir((Dir + "/G").constData(), 0700) == 0 && Mode(Dir + "/G", 0770));
-    const QByteArray Given = home.isEmpty()            ? QByteArray()
+    const QByteArray Given = home.isEmpty()               ? QByteArray()
                              : home == QLatin1String("D") ? FHome
                                                           : Dir + '/' + home.toLatin1();
-    const QStringList Vars =
-        Given.isEmpty() ? QStringList() : QStringList{QStringLiteral("HOME=") + QFile::decodeName(Given)};
+    const QStringList Vars = Given.isEmpty()
+                                 ? QStringList()
+                                 : QStringList{QStringLiteral("HOME=") + QFile::decodeName(Given)};
     const QByteArray Exe = Copy(Bin(), "stopwatch");
     QProcess *Probe = Start(Exe, Vars);
     const TResult R = Result(Probe);
-    const QString NotOwn =
-        QStringLiteral(": домашний каталог не принадлежит пользователю или открыт другим на запись");
+    const QString NotOwn = QStringLiteral(
+        ": домашний каталог не принадлежит пользователю или открыт другим на запись");
     if (taken) {
         QCOMPARE(R.Outcome, QStringLiteral("first"));
         QCOMPARE(R.Lock, Given + '/' + OwnDir + "/stopwatch.lock");

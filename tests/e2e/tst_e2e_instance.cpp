@@ -163,13 +163,12 @@ private slots:
         QVERIFY(QDir().rmdir(Lock));
         QVERIFY2(Lines.size() >= 2, qPrintable(Lines.join(QLatin1Char('|'))));
         QCOMPARE(Lines[0], QStringLiteral("Ошибка выделения памяти"));
-        const QString Detail =
-            QStringLiteral("/run/user/%1/stopwatch.lock: Is a directory").arg(::geteuid());
+        const QString Detail = X->LockDir() + QStringLiteral("/stopwatch.lock: Is a directory");
         // The recogniser may take a digit, a blank or a letter for something else: the words
         // must be there.
         QString Read = Lines[1];
         Read.remove(QLatin1Char(' '));
-        QVERIFY2(Read.startsWith(QStringLiteral("/run/user/")) &&
+        QVERIFY2(Read.startsWith(X->LockDir().remove(QLatin1Char(' ')).left(10)) &&
                      Read.contains(QStringLiteral("/stopwatch.lock:")) &&
                      Read.contains(QStringLiteral("directory")),
                  qPrintable(Lines[1]));

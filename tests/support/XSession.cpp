@@ -337,17 +337,55 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)
     return Launch(Program, Args, Environment());
 }
 
+bool TXSession::Isolates()
+{
+    // Once for the test program: whether a child can be given the private places, tried with
+    // the same steps as every program then.
+    static const bool Can = [] {
+        QTemporaryDir Scratch;
+        if (!Scratch.isValid())
+            return false;
+        const TPrivateLocks Locks(QFile::encodeName(Scratch.path()).toStdString(),
+                                  QFile::encodeName(Scratch.path()).toStdString());
+        QProcess Probe;
+        Probe.setChildProcessModifier([&Locks] { Locks.Enter(); });
+        Probe.start(QStringLiteral("/bin/true"), {});
+        return Probe.waitForFinished(10000) && Probe.exitStatus() == QProcess::NormalExit &&
+               Probe.exitCode() == 0;
+    }();
+    return Can;
+}
+
+QString TXSession::LockDir()
+{
+    return Isolates() ? QStringLiteral("/run/user/") + QString::number(::geteuid()) : RuntimeDir();
+}
+
+QString TXSession::SharedLocks()
+{
+    struct stat Info {
+    };
+    const QByteArray Own = "/run/user/" + QByteArray::number(::geteuid());
+    if (Isolates() || ::stat(Own.constData(), &Info) != 0 || !S_ISDIR(Info.st_mode))
+        return {};
+    return QStringLiteral("%1 exists and no mount namespace can be made (needs root or "
+                          "unprivileged user namespaces): every copy of the program would keep "
+                          "its lock there, and tests side by side would refuse each other")
+        .arg(QString::fromLatin1(Own));
+}
+
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
                             const QProcessEnvironment &Env, bool Isolate)
 {
     auto Process = std::make_unique<QProcess>();
     Process->setProcessEnvironment(Env);
     // The program keeps its single-instance lock in /run/user/<uid> whatever the environment
-    // says, so tests side by side would meet each other's locks (and a real copy's). Each
-    // program runs in a mount namespace of its own where that directory is the session's
-    // runtime directory: the programs of one session meet, those of others never do. All is
-    // prepared before the fork.
-    Isolate = Isolate && FDir != nullptr;
+    // says, where that exists, so tests side by side would meet each other's locks (and a real
+    // copy's). Where a mount namespace can be made, each program runs in one of its own where
+    // that directory is the session's runtime directory: the programs of one session meet,
+    // those of others never do. Without one, the private XDG_RUNTIME_DIR of the session keeps
+    // them apart where the user has no /run/user/<uid>. All is prepared before the fork.
+    Isolate = Isolate && FDir != nullptr && Isolates();
     std::optional<TPrivateLocks> Locks;
     if (Isolate)
         Locks.emplace(QFile::encodeName(FDir->path()).toStdString(),

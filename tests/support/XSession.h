@@ -39,15 +39,24 @@ public:
     QString Display() const { return FDisplay; }
     // The Wayland socket's name; empty in an X session.
     QString WaylandDisplay() const { return FWayland; }
-    // The session's XDG_RUNTIME_DIR, which its programs also see as /run/user/<uid>: where a
-    // program started here keeps its single-instance lock.
+    // The session's XDG_RUNTIME_DIR, which its programs also see as /run/user/<uid> where a
+    // mount namespace can be made: where a program started here keeps its single-instance lock.
     QString RuntimeDir() const;
+    // Whether programs started here get a mount namespace of their own (as root, or in an
+    // unprivileged user namespace).
+    static bool Isolates();
+    // The lock's directory as a program started here names it.
+    QString LockDir();
+    // Why programs of different sessions would share one lock: /run/user/<uid> is there and no
+    // namespace can hide it. Empty when they keep apart.
+    static QString SharedLocks();
 
     // The environment for programs on this display; C.UTF-8 so tools print UTF-8 as it is.
     QProcessEnvironment Environment() const override;
 
-    // Starts a long-running program on this display, in a mount namespace of its own that
-    // shows the session's runtime directory as /run/user/<uid>; the session owns it.
+    // Starts a long-running program on this display, where it can be in a mount namespace of
+    // its own that shows the session's runtime directory as /run/user/<uid>; the session owns
+    // it.
     QProcess *Launch(const QString &Program, const QStringList &Args = {});
     // Isolate false starts it in the test's own mount namespace: for programs that keep no lock
     // there, such as Wine's, whose server must be one for all the prefix's programs.

@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 
+#include "qt/StartWatch.h"
+#include "qt/WindowGone.h"
+
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <cstdio>
@@ -357,9 +360,14 @@ bool IsFirstInstance(bool ShowMessages)
         // The first copy's window stays on top and opens where this box does: the box must
         // rise above it to be read, without moving or raising that window.
         Box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Destroyed from outside (xdotool windowclose), the box is gone for the user too: the
+        // refused copy ends rather than wait on unseen.
+        CloseWhenDestroyed(Box);
         Box.show();
         // Activation waits in Qt until the window is mapped.
         Box.activateWindow();
+        // The box is up; the user may read it as long as they like.
+        StartDone();
         Box.exec();
     }
     return false;

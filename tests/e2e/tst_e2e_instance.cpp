@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "E2eTest.h"
@@ -232,6 +234,110 @@ private slots:
         QVERIFY(CloseByWindowManager(*X, Third.Window));
         QTRY_COMPARE_WITH_TIMEOUT(Third.Process->state(), QProcess::NotRunning, 5000);
         QCOMPARE(Third.Process->exitCode(), 0);
+    }
+
+    // A refused copy whose box another client destroys ends as if it had been closed; a box
+    // that is only minimised and brought back keeps the copy waiting for its user.
+    void boxDestroyedEndsTheCopy()
+    {
+        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        TRunningCopy First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcess *Second = X->Launch(Exe);
+        QVERIFY2(Second, qPrintable(X->Why()));
+        // Neither is left to hold the lock against the next test, whatever fails.
+        const auto EndBoth = qScopeGuard([&] {
+            X->End(Second);
+            X->End(First.Process);
+        });
+        const QString Name = QFileInfo(Exe).completeBaseName();
+        const QString Box =
+            X->WaitForWindow(Second->processId(), QStringLiteral("^") + Name + QStringLiteral("$"));
+        QVERIFY2(!Box.isEmpty(), "no box captioned with the program's name");
+
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Box}).Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(!X->Geometry(Box).isValid(), 5000);
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowmap"), Box}).Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(X->Geometry(Box).isValid(), 5000);
+        QCOMPARE(Second->state(), QProcess::Running);
+
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), Box}).Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(Second->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(Second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Second->exitCode(), 1);
+        QCOMPARE(First.Process->state(), QProcess::Running);
+    }
+
+    // A start that cannot make its window (too few threads allowed, so Qt's accessibility
+    // bridge waits for ever) says so in one line and ends, and its lock goes with it. A copy
+    // whose window came up, and a box that is waiting for its user, are left alone meanwhile.
+    void hungStartEnds()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, to start the program as a user whose processes can be limited "
+                  "without limiting the test's");
+        const QString Missing = MissingTools({QStringLiteral("setpriv"), QStringLiteral("bash")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        TRunningCopy First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcess *Refused = X->Launch(Exe);
+        QVERIFY2(Refused, qPrintable(X->Why()));
+        QProcess *Hung = nullptr;
+        TRunningCopy Again;
+        const auto EndAll = qScopeGuard([&] {
+            for (QProcess *P : {Again.Process, Hung, Refused, First.Process})
+                X->End(P);
+        });
+        const QString Box = X->WaitForWindow(
+            Refused->processId(),
+            QStringLiteral("^") + QFileInfo(Exe).completeBaseName() + QStringLiteral("$"));
+        QVERIFY2(!Box.isEmpty(), "no box for the refused copy");
+
+        // nobody, with a copy it can reach and a runtime directory of its own for the lock.
+        QTemporaryDir Bin(QDir::tempPath() + QStringLiteral("/stopwatch-bin-XXXXXX"));
+        QTemporaryDir Runtime;
+        QVERIFY(Bin.isValid() && Runtime.isValid());
+        QVERIFY(QFile::setPermissions(Bin.path(), QFileDevice::Permissions(0x7755)));
+        const QString Copy = Bin.filePath(QFileInfo(Exe).fileName());
+        QVERIFY(QFile::copy(Exe, Copy));
+        QVERIFY(QFile::setPermissions(Copy, QFileDevice::Permissions(0x7555)));
+        QCOMPARE(::chown(QFile::encodeName(Runtime.path()).constData(), 65534, 65534), 0);
+        const QStringList AsNobody = {
+            QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups"), QStringLiteral("bash"), QStringLiteral("-c")};
+        if (QProcess::execute(QStringLiteral("setpriv"),
+                              AsNobody + QStringList{QStringLiteral("test -x \"$0\""), Copy}) != 0)
+            QSKIP(qPrintable(
+                QStringLiteral("nobody cannot run %1: a folder on its way is closed").arg(Copy)));
+        QProcessEnvironment Env = X->Environment();
+        Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+        Env.insert(QStringLiteral("HOME"), Runtime.path());
+        Hung = X->Launch(QStringLiteral("setpriv"),
+                         AsNobody + QStringList{QStringLiteral("ulimit -u 1 && exec \"$0\""), Copy},
+                         Env);
+        QVERIFY2(Hung, qPrintable(X->Why()));
+        QVERIFY(QTest::qWaitFor([&] { return Hung->state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(Hung->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Hung->exitCode(), 1);
+        QStringList Said = QString::fromUtf8(Hung->readAllStandardError())
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // Qt's own words on the thread it could not start come before.
+        QVERIFY2(!Said.isEmpty() &&
+                     Said.last() == QStringLiteral("stopwatch: не удалось открыть окно за 15 с"),
+                 qPrintable(Said.join(QLatin1Char('|'))));
+        QVERIFY(X->Windows(Hung->processId()).isEmpty());
+
+        QCOMPARE(First.Process->state(), QProcess::Running);
+        QCOMPARE(Refused->state(), QProcess::Running);
+        QVERIFY(X->Geometry(Box).isValid());
+
+        // The lock is free: nobody's next start, with threads, opens its window.
+        QVERIFY2(StartStopwatch(*X, QStringLiteral("setpriv"), Again, Why, Env,
+                                AsNobody + QStringList{QStringLiteral("exec \"$0\""), Copy}),
+                 qPrintable(Why));
     }
 };
 

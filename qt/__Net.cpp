@@ -1,6 +1,7 @@
 #include "qt/__Net.h"
 
 #include <QMessageBox>
+#include <QScreen>
 
 #include "qt/StartWatch.h"
 #include "qt/WindowGone.h"
@@ -347,14 +348,75 @@ QString GuardText(const TInstanceGuard &Guard)
     return Text;
 }
 
+namespace
+{
+
+// Qt sizes a message box for its caption too, up to the whole width of a screen up to 1024
+// pixels wide, and the window manager's frame then pushes the box's edges and the text's end off
+// the screen: a long name is a long caption. Each time Qt has sized it, the box is narrowed to
+// leave room for a frame, its text wrapping anew; the caption takes the room there is, as any
+// long title does.
+class TRefusalBox final : public QMessageBox
+{
+public:
+    TRefusalBox(const QString &Caption, const QString &Text)
+        : QMessageBox(QMessageBox::NoIcon, Caption, Text, QMessageBox::Ok)
+    {
+    }
+
+protected:
+    bool event(QEvent *Event) override
+    {
+        const bool Done = QMessageBox::event(Event);
+        const QScreen *Where = screen();
+        const int Room = Where ? Where->availableGeometry().width() * 9 / 10 : 0;
+        if (Room > 0 && width() > Room) {
+            const int Height = heightForWidth(Room);
+            setFixedSize(Room, Height > 0 ? Height : height());
+        }
+        return Done;
+    }
+};
+
+} // namespace
+
+QString Wrappable(const QString &Text, qsizetype Longest)
+{
+    QString Out;
+    Out.reserve(Text.size() * 2);
+    qsizetype Run = 0; // where the current run of characters without a blank starts
+    for (qsizetype I = 0; I <= Text.size(); ++I) {
+        if (I < Text.size() && !Text.at(I).isSpace())
+            continue;
+        const QStringView Piece = QStringView(Text).mid(Run, I - Run);
+        if (Piece.size() <= Longest) {
+            Out += Piece;
+        } else {
+            for (qsizetype J = 0; J < Piece.size(); ++J) {
+                Out += Piece.at(J);
+                // Not inside a surrogate pair, nor before a mark that belongs to the letter.
+                const bool Last = J + 1 == Piece.size();
+                if (!Last && !Piece.at(J).isHighSurrogate() && !Piece.at(J + 1).isMark() &&
+                    Piece.at(J + 1).category() != QChar::Other_Format)
+                    Out += QChar(0x200B);
+            }
+        }
+        if (I < Text.size())
+            Out += Text.at(I);
+        Run = I + 1;
+    }
+    return Out;
+}
+
 bool IsFirstInstance(bool ShowMessages)
 {
     const TInstanceGuard Guard = CheckFirstInstance(OwnExecutablePath());
     if (Guard.Check == TInstanceCheck::First)
         return true;
     if (ShowMessages) {
-        QMessageBox Box(QMessageBox::NoIcon, QString::fromUtf8(InstanceName(Guard.ExePath)),
-                        GuardText(Guard), QMessageBox::Ok);
+        // A name with no blank to wrap at would run off the screen, quote and all.
+        TRefusalBox Box(QString::fromUtf8(InstanceName(Guard.ExePath)),
+                        Wrappable(GuardText(Guard), 40));
         // File names are shown as they are, never read as markup.
         Box.setTextFormat(Qt::PlainText);
         // The first copy's window stays on top and opens where this box does: the box must

@@ -236,6 +236,56 @@ private slots:
         QCOMPARE(Third.Process->exitCode(), 0);
     }
 
+    void longNameShowsWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString Digits = QStringLiteral("0123456789").repeated(26);
+        // The longest file name, in one piece with nowhere to break it.
+        QTest::newRow("255 bytes") << Digits.left(251) + QStringLiteral(".bin");
+        // Words, which wrap at the blanks.
+        QTest::newRow("words") << QStringLiteral("мой очень длинный и подробный секундомер для "
+                                                 "соревнований по бегу на лыжах.bin");
+    }
+
+    // However long the name, the box stays within the screen and shows it whole, up to the
+    // closing quote and the words after it.
+    void longNameShowsWhole()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir Tmp;
+        QVERIFY(Tmp.isValid());
+        const QString Exe = Tmp.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(STOPWATCH_EXE), Exe));
+        TRunningCopy First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcess *Second = X->Launch(Exe);
+        QVERIFY2(Second, qPrintable(X->Why()));
+        const auto EndBoth = qScopeGuard([&] {
+            X->End(Second);
+            X->End(First.Process);
+        });
+        const QString Box = X->WaitForWindow(
+            Second->processId(), QStringLiteral("^") + QFileInfo(Exe).completeBaseName().left(40));
+        QVERIFY2(!Box.isEmpty(), "no box captioned with the program's name");
+        QTRY_VERIFY_WITH_TIMEOUT(X->ActiveWindow() == Box, 5000);
+        const QString Read = ReadOffScreen(Box, Why);
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        // The closing quote and the words after it; the recogniser may read the blanks around
+        // the dash as it likes, and the button below as what it likes.
+        QString Text = Read.simplified();
+        Text.remove(QLatin1Char(' '));
+        QVERIFY2(Text.startsWith(QStringLiteral("Однакопияприложения:\"")), qPrintable(Read));
+        QVERIFY2(Text.contains(QStringLiteral("\"-ужеработает")), qPrintable(Read));
+        const QRect Screen = X->RootGeometry();
+        const QRect Frame = X->FrameGeometry(Box);
+        QVERIFY2(Screen.contains(Frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                        .arg(Frame.x())
+                                                        .arg(Frame.y())
+                                                        .arg(Frame.width())
+                                                        .arg(Frame.height())));
+    }
+
     // A refused copy whose box another client destroys ends as if it had been closed; a box
     // that is only minimised and brought back keeps the copy waiting for its user.
     void boxDestroyedEndsTheCopy()

@@ -2,6 +2,8 @@
 
 #include "Utf.h"
 
+#include <string>
+
 std::wstring ExePath()
 {
     std::wstring Path(MAX_PATH, L'\0');
@@ -50,6 +52,19 @@ std::wstring FoldedName(const std::wstring &Name)
     return Folded;
 }
 
+// The text as the box draws it. Windows lays out the directional isolates around the name as
+// the invisible controls they are; Wine's GDI has no glyph for them and draws two boxes, so
+// there they are left out.
+std::wstring BoxText(std::wstring Text)
+{
+    const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (Ntdll && GetProcAddress(Ntdll, "wine_get_version")) {
+        std::erase(Text, L'\u2068');
+        std::erase(Text, L'\u2069');
+    }
+    return Text;
+}
+
 } // namespace
 
 TInstanceCheck TakeInstance(const std::wstring &Name, HANDLE &Handle)
@@ -84,7 +99,7 @@ bool IsFirstInstance(bool ShowMessages)
     if (ShowMessages) {
         // Topmost, or it would open behind the running copy's window, which stays on top.
         HHOOK Hook = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
-        MessageBoxW(nullptr, Wide(InstanceMessage(Check, Path)).c_str(), Name.c_str(),
+        MessageBoxW(nullptr, BoxText(Wide(InstanceMessage(Check, Path))).c_str(), Name.c_str(),
                     MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
         if (Hook)
             UnhookWindowsHookEx(Hook);

@@ -52,17 +52,32 @@ std::wstring FoldedName(const std::wstring &Name)
     return Folded;
 }
 
-// The text as the box draws it. Windows lays out the directional isolates around the name as
-// the invisible controls they are; Wine's GDI has no glyph for them and draws two boxes, so
-// there they are left out.
-std::wstring BoxText(std::wstring Text)
+// The text as the box draws it. The box breaks lines only at blanks, and grows with a longer
+// piece, past the screen's edge: a name without blanks is broken into lines of Longest
+// characters (a surrogate pair kept whole). Windows lays out the directional isolates around
+// the name as the invisible controls they are; Wine's GDI has no glyph for them and draws two
+// boxes, so there they are left out.
+std::wstring BoxText(const std::wstring &Text, std::size_t Longest = 64)
 {
     const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (Ntdll && GetProcAddress(Ntdll, "wine_get_version")) {
-        std::erase(Text, L'\u2068');
-        std::erase(Text, L'\u2069');
+    const bool Wine = Ntdll && GetProcAddress(Ntdll, "wine_get_version");
+    std::wstring Out;
+    std::size_t Run = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const wchar_t C = Text[I];
+        if (Wine && (C == L'\u2068' || C == L'\u2069'))
+            continue;
+        if (C == L' ' || C == L'\n') {
+            Run = 0;
+        } else if (Run >= Longest && !(C >= 0xDC00 && C <= 0xDFFF)) {
+            Out += L'\n';
+            Run = 0;
+        }
+        Out += C;
+        if (C != L' ' && C != L'\n')
+            ++Run;
     }
-    return Text;
+    return Out;
 }
 
 } // namespace

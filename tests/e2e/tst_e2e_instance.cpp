@@ -109,6 +109,10 @@ private slots:
     {
         QFETCH(QStringList, vars);
         QFETCH(QString, name);
+        if (TXSession::LockPlaces() == TXSession::ELockPlaces::Session &&
+            !vars.filter(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty())
+            QSKIP("without a mount namespace the session has no /run/user/<uid> of its own, and a "
+                  "start with another XDG_RUNTIME_DIR rightly keeps its lock elsewhere");
         const bool markup = name.startsWith(QLatin1Char('<'));
         QTemporaryDir Tmp;
         QVERIFY(Tmp.isValid());
@@ -131,6 +135,11 @@ private slots:
         }
         QProcess *Second = X->Launch(Exe, {}, Env);
         QVERIFY2(Second, qPrintable(X->Why()));
+        // Neither is left to hold the lock against the next test, whatever fails.
+        const auto EndBoth = qScopeGuard([&] {
+            X->End(Second);
+            X->End(First.Process);
+        });
         const QStringList Lines = Box(Second, Exe);
         QVERIFY2(!Lines.isEmpty(), "no readable box, or it did not end the second copy");
         if (markup) {
@@ -148,7 +157,6 @@ private slots:
             (name.isEmpty() ? QStringList() : QStringList{name}));
         QVERIFY(!QFileInfo::exists(QStringLiteral("rt")));
         QCOMPARE(First.Process->state(), QProcess::Running);
-        X->End(First.Process);
     }
 
     // The box of a start whose lock cannot be made says what failed, and so does the line on
@@ -156,7 +164,10 @@ private slots:
     void failureSaysWhatFailed()
     {
         const QString Exe = QStringLiteral(STOPWATCH_EXE);
-        const QString Lock = X->RuntimeDir() + QStringLiteral("/stopwatch.lock");
+        if (TXSession::LockPlaces() == TXSession::ELockPlaces::Shared)
+            QSKIP("the lock's place is the user's own /run/user/<uid>, where a copy the user "
+                  "runs may hold it: the test makes nothing there");
+        const QString Lock = X->LockDir() + QStringLiteral("/stopwatch.lock");
         QFile::remove(Lock);
         QVERIFY(QDir().mkdir(Lock));
         QProcess *Start = X->Launch(Exe);

@@ -16,9 +16,6 @@ void TE2eTest::initTestCase()
     }
     const QString Missing = MissingTools(FTools);
     QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
-    if (FSession != ESession::None)
-        if (const QString Shared = TXSession::SharedLocks(); !Shared.isEmpty())
-            QSKIP(qPrintable(Shared));
 }
 
 void TE2eTest::init()

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -356,22 +358,37 @@ bool TXSession::Isolates()
     return Can;
 }
 
-QString TXSession::LockDir()
+TXSession::ELockPlaces TXSession::LockPlaces()
 {
-    return Isolates() ? QStringLiteral("/run/user/") + QString::number(::geteuid()) : RuntimeDir();
-}
-
-QString TXSession::SharedLocks()
-{
+    if (Isolates())
+        return ELockPlaces::Namespace;
     struct stat Info {
     };
     const QByteArray Own = "/run/user/" + QByteArray::number(::geteuid());
-    if (Isolates() || ::stat(Own.constData(), &Info) != 0 || !S_ISDIR(Info.st_mode))
-        return {};
-    return QStringLiteral("%1 exists and no mount namespace can be made (needs root or "
-                          "unprivileged user namespaces): every copy of the program would keep "
-                          "its lock there, and tests side by side would refuse each other")
-        .arg(QString::fromLatin1(Own));
+    return ::stat(Own.constData(), &Info) == 0 && S_ISDIR(Info.st_mode) ? ELockPlaces::Shared
+                                                                        : ELockPlaces::Session;
+}
+
+QString TXSession::LockDir() const
+{
+    return LockPlaces() == ELockPlaces::Session
+               ? RuntimeDir()
+               : QStringLiteral("/run/user/") + QString::number(::geteuid());
+}
+
+void TXSession::KeepApart()
+{
+    // Held until the test program ends, when the kernel lets it go.
+    static const int Held = [] {
+        const QByteArray Path =
+            "/run/user/" + QByteArray::number(::geteuid()) + "/stopwatch-tests.lock";
+        const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (Fd >= 0)
+            while (::flock(Fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        return Fd;
+    }();
+    (void)Held;
 }
 
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
@@ -384,7 +401,10 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
     // copy's). Where a mount namespace can be made, each program runs in one of its own where
     // that directory is the session's runtime directory: the programs of one session meet,
     // those of others never do. Without one, the private XDG_RUNTIME_DIR of the session keeps
-    // them apart where the user has no /run/user/<uid>. All is prepared before the fork.
+    // them apart where the user has no /run/user/<uid>; where the user has one, test programs
+    // take turns. All is prepared before the fork.
+    if (Isolate && FDir && LockPlaces() == ELockPlaces::Shared)
+        KeepApart();
     Isolate = Isolate && FDir != nullptr && Isolates();
     std::optional<TPrivateLocks> Locks;
     if (Isolate)

@@ -45,11 +45,17 @@ public:
     // Whether programs started here get a mount namespace of their own (as root, or in an
     // unprivileged user namespace).
     static bool Isolates();
+    // How the programs of different sessions keep their locks apart: in namespaces of their
+    // own; without, in each session's XDG_RUNTIME_DIR, where the user has no /run/user/<uid>;
+    // else not at all, all in the user's /run/user/<uid>, where test programs take turns.
+    enum class ELockPlaces { Namespace, Session, Shared };
+    static ELockPlaces LockPlaces();
     // The lock's directory as a program started here names it.
-    QString LockDir();
-    // Why programs of different sessions would share one lock: /run/user/<uid> is there and no
-    // namespace can hide it. Empty when they keep apart.
-    static QString SharedLocks();
+    QString LockDir() const;
+    // Where the locks are shared, waits until no other test program of the user starts
+    // programs that keep one, and holds the turn until this test program ends. Launch takes it
+    // too.
+    static void KeepApart();
 
     // The environment for programs on this display; C.UTF-8 so tools print UTF-8 as it is.
     QProcessEnvironment Environment() const override;

@@ -132,6 +132,8 @@ private slots:
     void lockCannotBeMade();
     void otherUser_data();
     void otherUser();
+    void wrappable_data();
+    void wrappable();
     void cleanupTestCase();
 
 private:
@@ -1119,6 +1121,38 @@ void TestGuard::otherUser()
     QVERIFY(QFileInfo::exists(QFile::decodeName(TheirRuntime + "/stopwatch.lock")));
     QVERIFY(QFileInfo::exists(
         QFile::decodeName((ourRuntime ? Runtime() : Fallback()) + "/stopwatch.lock")));
+}
+
+void TestGuard::wrappable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wrapped");
+    const QString Z(QChar(0x200B));
+    QTest::newRow("short pieces stay") << "a bc def"
+                                       << "a bc def";
+    QTest::newRow("one just too long") << "abcde fg"
+                                       << "a" + Z + "b" + Z + "c" + Z + "d" + Z + "e fg";
+    QTest::newRow("a mark stays with its letter")
+        << QStringLiteral("xe\u0301xyz")
+        << "x" + Z + QStringLiteral("e\u0301") + Z + "x" + Z + "y" + Z + "z";
+    QTest::newRow("a surrogate pair stays whole")
+        << QStringLiteral("ab\U0001F600cd")
+        << "a" + Z + "b" + Z + QStringLiteral("\U0001F600") + Z + "c" + Z + "d";
+    QTest::newRow("before an isolate's end, no break")
+        << QStringLiteral("\u2068abcde\u2069")
+        << QStringLiteral("\u2068") + Z + "a" + Z + "b" + Z + "c" + Z + "d" + Z +
+               QStringLiteral("e\u2069");
+    QTest::newRow("blanks and line breaks kept") << "ab\nabcde"
+                                                 << "ab\na" + Z + "b" + Z + "c" + Z + "d" + Z + "e";
+}
+
+// A piece with no blank longer than the limit gets a break opportunity between its characters,
+// never inside one; shorter pieces wrap at their blanks alone.
+void TestGuard::wrappable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, wrapped);
+    QCOMPARE(Wrappable(text, 4), wrapped);
 }
 
 QTEST_GUILESS_MAIN(TestGuard)

@@ -132,6 +132,8 @@ private slots:
     void lockCannotBeMade();
     void otherUser_data();
     void otherUser();
+    void noUserEntry_data();
+    void noUserEntry();
     void wrappable_data();
     void wrappable();
     void cleanupTestCase();
@@ -1121,6 +1123,74 @@ void TestGuard::otherUser()
     QVERIFY(QFileInfo::exists(QFile::decodeName(TheirRuntime + "/stopwatch.lock")));
     QVERIFY(QFileInfo::exists(
         QFile::decodeName((ourRuntime ? Runtime() : Fallback()) + "/stopwatch.lock")));
+}
+
+void TestGuard::noUserEntry_data()
+{
+    // What the environment names for a uid that the user database does not know, as a
+    // container's may be: "own" a private directory of that uid's, "root's" one of root's.
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("place"); // R the runtime directory given, H the home given
+    QTest::newRow("a private runtime directory") << "own"
+                                                 << ""
+                                                 << "R";
+    QTest::newRow("a private home") << ""
+                                    << "own"
+                                    << "H";
+    QTest::newRow("another's home") << ""
+                                    << "root's"
+                                    << "";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+}
+
+// A uid without an entry in the user database starts with a private XDG_RUNTIME_DIR or HOME
+// of its own, and with nothing else.
+void TestGuard::noUserEntry()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, home);
+    QFETCH(QString, place);
+    if (!FRoot || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("needs root and setpriv, to run as a uid the user database does not know");
+    uid_t Uid = 54321;
+    while (getpwuid(Uid))
+        ++Uid;
+    QTemporaryDir Shared;
+    QVERIFY(Shared.isValid());
+    const QByteArray SharedDir = QFile::encodeName(Shared.path());
+    QVERIFY(Mode(SharedDir, 0755));
+    const QByteArray Exe = Copy(SharedDir + "/bin", "stopwatch");
+    QVERIFY(Mode(SharedDir + "/bin", 0755));
+    QStringList Env;
+    const auto Dir = [&](const QString &Kind, const char *Name) {
+        const QByteArray Path = SharedDir + '/' + Name;
+        if (::mkdir(Path.constData(), 0700) != 0 ||
+            (Kind == QLatin1String("own") && ::chown(Path.constData(), Uid, Uid) != 0))
+            qFatal("cannot make %s", Path.constData());
+        return QFile::decodeName(Path);
+    };
+    if (!runtime.isEmpty())
+        Env << QStringLiteral("XDG_RUNTIME_DIR=") + Dir(runtime, "runtime");
+    if (!home.isEmpty())
+        Env << QStringLiteral("HOME=") + Dir(home, "home");
+    const QStringList AsUid = {
+        QStringLiteral("setpriv"), QStringLiteral("--reuid=") + QString::number(Uid),
+        QStringLiteral("--regid=") + QString::number(Uid), QStringLiteral("--clear-groups")};
+    const TResult Took = Result(Start(Exe, Env, AsUid));
+    if (place.isEmpty()) {
+        QCOMPARE(Took.Outcome, QStringLiteral("failed"));
+        QVERIFY2(Took.Text.contains(QStringLiteral("нет домашнего каталога в базе пользователей")),
+                 qPrintable(Took.Text));
+        return;
+    }
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, place == QLatin1String("R")
+                            ? SharedDir + "/runtime/stopwatch.lock"
+                            : SharedDir + "/home/" + OwnDir + "/stopwatch.lock");
+    QCOMPARE(Outcome(Start(Exe, Env, AsUid)), QStringLiteral("running"));
 }
 
 void TestGuard::wrappable_data()

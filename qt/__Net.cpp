@@ -118,10 +118,11 @@ std::string HomeOf(uid_t Uid, std::string &Failure)
 }
 
 // The program's own directory in Home, made when Make says so. Failure is set when there is
-// none that is the user's own and closed to others.
+// none that is the user's own and closed to others; Usable says whether Home itself is.
 TDir LockDirIn(const std::string &Home, uid_t Uid, bool Make, std::string &Path,
-               std::string &Failure)
+               std::string &Failure, bool &Usable)
 {
+    Usable = false;
     TDir HomeDir(::open(Home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat St;
     if (HomeDir.Fd() < 0 || ::fstat(HomeDir.Fd(), &St) != 0) {
@@ -134,6 +135,7 @@ TDir LockDirIn(const std::string &Home, uid_t Uid, bool Make, std::string &Path,
             Home + ": домашний каталог не принадлежит пользователю или открыт другим на запись";
         return TDir();
     }
+    Usable = true;
     Path = (Home == "/" ? std::string() : Home) + "/" + OwnDirName;
     if (Make && ::mkdirat(HomeDir.Fd(), OwnDirName, 0700) != 0 && errno != EEXIST) {
         Failure = Reason(Path, errno);
@@ -148,16 +150,18 @@ TDir LockDirIn(const std::string &Home, uid_t Uid, bool Make, std::string &Path,
 TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
 {
     const std::string Home = HomeOf(Uid, Failure);
+    bool Usable = false;
     if (!Home.empty()) {
-        TDir Dir = LockDirIn(Home, Uid, Make, Path, Failure);
-        if (Dir.Fd() >= 0)
+        TDir Dir = LockDirIn(Home, Uid, Make, Path, Failure, Usable);
+        // A usable home decides, whether or not the program's directory can be had there.
+        if (Dir.Fd() >= 0 || Usable)
             return Dir;
     }
     const char *Given = std::getenv("HOME");
     if (!Given || Given[0] != '/' || Given == Home)
         return TDir();
     std::string GivenFailure;
-    TDir Dir = LockDirIn(Given, Uid, Make, Path, GivenFailure);
+    TDir Dir = LockDirIn(Given, Uid, Make, Path, GivenFailure, Usable);
     if (Dir.Fd() >= 0)
         Failure.clear();
     else

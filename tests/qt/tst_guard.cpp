@@ -751,10 +751,13 @@ void TestGuard::homeFromEnvironment_data()
     // home of the user database itself (D).
     QTest::addColumn<QString>("home");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("a private one serves") << "P" << true;
-    QTest::newRow("one others may write is refused") << "G" << false;
-    QTest::newRow("unset") << "" << false;
-    QTest::newRow("the same unusable home") << "D" << false;
+    // The database's home is usable, but read-only: it decides all the same.
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("a private one serves") << "P" << true << false;
+    QTest::newRow("one others may write is refused") << "G" << false << false;
+    QTest::newRow("unset") << "" << false << false;
+    QTest::newRow("the same unusable home") << "D" << false << false;
+    QTest::newRow("not where the database's home is usable") << "P" << false << true;
 }
 
 // Where the user database gives no usable home (nobody's is /nonexistent; a container's uid may
@@ -764,8 +767,12 @@ void TestGuard::homeFromEnvironment()
 {
     QFETCH(QString, home);
     QFETCH(bool, taken);
+    QFETCH(bool, usable);
     QCOMPARE(::rmdir(Runtime().constData()), 0);
-    QVERIFY(Mode(Home(), 0770));
+    TView View;
+    View.ReadOnlyHome = usable;
+    if (!usable)
+        QVERIFY(Mode(Home(), 0770));
     QTemporaryDir Env;
     QVERIFY(Env.isValid());
     const QByteArray Dir = QFile::encodeName(Env.path());
@@ -778,7 +785,7 @@ void TestGuard::homeFromEnvironment()
                                  ? QStringList()
                                  : QStringList{QStringLiteral("HOME=") + QFile::decodeName(Given)};
     const QByteArray Exe = Copy(Bin(), "stopwatch");
-    QProcess *Probe = Start(Exe, Vars);
+    QProcess *Probe = Start(Exe, Vars, {}, View);
     const TResult R = Result(Probe);
     const QString NotOwn = QStringLiteral(
         ": домашний каталог не принадлежит пользователю или открыт другим на запись");
@@ -792,11 +799,14 @@ void TestGuard::homeFromEnvironment()
     QCOMPARE(R.Outcome, QStringLiteral("failed"));
     QString Detail = QStringLiteral("/run/user/%1: No such file or directory; %2")
                          .arg(QString::number(geteuid()), QFile::decodeName(FHome)) +
-                     NotOwn;
+                     (usable ? QStringLiteral("/") + QLatin1String(OwnDir) +
+                                   QStringLiteral(": Read-only file system")
+                             : NotOwn);
     if (home == QLatin1String("G"))
         Detail += QStringLiteral("; ") + QFile::decodeName(Given) + NotOwn;
     QCOMPARE(R.Text, QStringLiteral("Ошибка выделения памяти\n") + Detail);
-    QVERIFY(!QFileInfo::exists(Env.filePath(QStringLiteral("G/") + QLatin1String(OwnDir))));
+    for (const char *Sub : {"G/", "P/"})
+        QVERIFY(!QFileInfo::exists(Env.filePath(QLatin1String(Sub) + QLatin1String(OwnDir))));
 }
 
 namespace

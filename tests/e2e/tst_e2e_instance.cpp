@@ -335,9 +335,6 @@ private slots:
     // whose window came up, and a box that is waiting for its user, are left alone meanwhile.
     void hungStartEnds()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs root, to start the program as a user whose processes can be limited "
-                  "without limiting the test's");
         const QString Missing = MissingTools({QStringLiteral("setpriv"), QStringLiteral("bash")});
         QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
         const QString Exe = QStringLiteral(STOPWATCH_EXE);
@@ -357,28 +354,36 @@ private slots:
             QStringLiteral("^") + QFileInfo(Exe).completeBaseName() + QStringLiteral("$"));
         QVERIFY2(!Box.isEmpty(), "no box for the refused copy");
 
-        // nobody, with a copy it can reach and a runtime directory of its own for the lock.
+        // A copy under a name of its own, with a lock of its own, that any user can reach.
         QTemporaryDir Bin(QDir::tempPath() + QStringLiteral("/stopwatch-bin-XXXXXX"));
         QTemporaryDir Runtime;
         QVERIFY(Bin.isValid() && Runtime.isValid());
         QVERIFY(QFile::setPermissions(Bin.path(), QFileDevice::Permissions(0x7755)));
-        const QString Copy = Bin.filePath(QFileInfo(Exe).fileName());
+        const QString Copy = Bin.filePath(QStringLiteral("hungwatch"));
         QVERIFY(QFile::copy(Exe, Copy));
         QVERIFY(QFile::setPermissions(Copy, QFileDevice::Permissions(0x7555)));
-        QCOMPARE(::chown(QFile::encodeName(Runtime.path()).constData(), 65534, 65534), 0);
-        const QStringList AsNobody = {
-            QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-            QStringLiteral("--clear-groups"), QStringLiteral("bash"), QStringLiteral("-c")};
-        if (QProcess::execute(QStringLiteral("setpriv"),
-                              AsNobody + QStringList{QStringLiteral("test -x \"$0\""), Copy}) != 0)
-            QSKIP(qPrintable(
-                QStringLiteral("nobody cannot run %1: a folder on its way is closed").arg(Copy)));
         QProcessEnvironment Env = X->Environment();
-        Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
-        Env.insert(QStringLiteral("HOME"), Runtime.path());
+        // The limit on processes binds every user but root: root runs it as nobody, with a
+        // runtime directory of nobody's own for the lock.
+        QStringList As;
+        if (::geteuid() == 0) {
+            QCOMPARE(::chown(QFile::encodeName(Runtime.path()).constData(), 65534, 65534), 0);
+            Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+            Env.insert(QStringLiteral("HOME"), Runtime.path());
+            As = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups")};
+            if (QProcess::execute(
+                    QStringLiteral("setpriv"),
+                    As + QStringList{QStringLiteral("test"), QStringLiteral("-x"), Copy}) != 0)
+                QSKIP(
+                    qPrintable(QStringLiteral("nobody cannot run %1: a folder on its way is closed")
+                                   .arg(Copy)));
+        }
+        const auto Shell = [&](const QString &Line) {
+            return As + QStringList{QStringLiteral("bash"), QStringLiteral("-c"), Line, Copy};
+        };
         Hung = X->Launch(QStringLiteral("setpriv"),
-                         AsNobody + QStringList{QStringLiteral("ulimit -u 1 && exec \"$0\""), Copy},
-                         Env);
+                         Shell(QStringLiteral("ulimit -u 1 && exec \"$0\"")), Env);
         QVERIFY2(Hung, qPrintable(X->Why()));
         QVERIFY(QTest::qWaitFor([&] { return Hung->state() == QProcess::NotRunning; }, 60000));
         QCOMPARE(Hung->exitStatus(), QProcess::NormalExit);
@@ -387,7 +392,7 @@ private slots:
                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         // Qt's own words on the thread it could not start come before.
         QVERIFY2(!Said.isEmpty() &&
-                     Said.last() == QStringLiteral("stopwatch: не удалось открыть окно за 15 с"),
+                     Said.last() == QStringLiteral("hungwatch: не удалось открыть окно за 15 с"),
                  qPrintable(Said.join(QLatin1Char('|'))));
         QVERIFY(X->Windows(Hung->processId()).isEmpty());
 
@@ -395,9 +400,9 @@ private slots:
         QCOMPARE(Refused->state(), QProcess::Running);
         QVERIFY(X->Geometry(Box).isValid());
 
-        // The lock is free: nobody's next start, with threads, opens its window.
+        // The lock is free: the next start, with threads, opens its window.
         QVERIFY2(StartStopwatch(*X, QStringLiteral("setpriv"), Again, Why, Env,
-                                AsNobody + QStringList{QStringLiteral("exec \"$0\""), Copy}),
+                                Shell(QStringLiteral("exec \"$0\""))),
                  qPrintable(Why));
     }
 };

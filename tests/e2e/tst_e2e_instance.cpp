@@ -167,7 +167,8 @@ private slots:
         if (TXSession::LockPlaces() == TXSession::ELockPlaces::Shared)
             QSKIP("the lock's place is the user's own /run/user/<uid>, where a copy the user "
                   "runs may hold it: the test makes nothing there");
-        const QString Lock = X->LockDir() + QStringLiteral("/stopwatch.lock");
+        // Where the test sees the lock; the program may see it as /run/user/<uid>.
+        const QString Lock = X->RuntimeDir() + QStringLiteral("/stopwatch.lock");
         QFile::remove(Lock);
         QVERIFY(QDir().mkdir(Lock));
         QProcess *Start = X->Launch(Exe);

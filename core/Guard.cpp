@@ -57,8 +57,10 @@ std::string InstanceMessage(TInstanceCheck Check, std::string_view ExePath,
     case TInstanceCheck::First:
         break;
     case TInstanceCheck::AlreadyRunning:
-        return "Одна копия приложения : \"" + FileNamePart(ExePath, Separators) +
-               "\" - уже работает";
+        // The name between first-strong and pop directional isolates: direction controls or
+        // right-to-left letters in it stay inside and cannot reorder the words around it.
+        return "Одна копия приложения : \"\u2068" + FileNamePart(ExePath, Separators) +
+               "\u2069\" - уже работает";
     case TInstanceCheck::Failed:
         return "Ошибка выделения памяти";
     }

@@ -28,6 +28,7 @@ std::string LockFileName(std::string_view InstanceName);
 
 enum class TInstanceCheck { First, AlreadyRunning, Failed };
 
-// The text shown when the guard refuses a start; empty for TInstanceCheck::First.
+// The text shown when the guard refuses a start; empty for TInstanceCheck::First. The file
+// name in it is isolated (U+2068 ... U+2069), so that whatever it holds, it reads as one piece.
 std::string InstanceMessage(TInstanceCheck Check, std::string_view ExePath,
                             std::string_view Separators = PathSeparators);

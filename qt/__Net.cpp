@@ -1,10 +1,15 @@
 #include "qt/__Net.h"
 
 #include <QMessageBox>
+#include <QScreen>
+
+#include "qt/StartWatch.h"
+#include "qt/WindowGone.h"
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -112,13 +117,12 @@ std::string HomeOf(uid_t Uid, std::string &Failure)
     return Entry.pw_dir;
 }
 
-// The program's own directory in the user's home, made when Make says so. Failure is set when
-// there is none that is the user's own and closed to others.
-TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
+// The program's own directory in Home, made when Make says so. Failure is set when there is
+// none that is the user's own and closed to others; Usable says whether Home itself is.
+TDir LockDirIn(const std::string &Home, uid_t Uid, bool Make, std::string &Path,
+               std::string &Failure, bool &Usable)
 {
-    const std::string Home = HomeOf(Uid, Failure);
-    if (Home.empty())
-        return TDir();
+    Usable = false;
     TDir HomeDir(::open(Home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat St;
     if (HomeDir.Fd() < 0 || ::fstat(HomeDir.Fd(), &St) != 0) {
@@ -131,6 +135,7 @@ TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
             Home + ": домашний каталог не принадлежит пользователю или открыт другим на запись";
         return TDir();
     }
+    Usable = true;
     Path = (Home == "/" ? std::string() : Home) + "/" + OwnDirName;
     if (Make && ::mkdirat(HomeDir.Fd(), OwnDirName, 0700) != 0 && errno != EEXIST) {
         Failure = Reason(Path, errno);
@@ -139,10 +144,38 @@ TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
     return OpenPrivateDir(HomeDir.Fd(), OwnDirName, Path, Uid, Failure);
 }
 
-// Where this user's locks live, the same for every session and shell of the user whatever
-// their environment says: the runtime directory that the login manager (logind) makes for
-// the user, /run/user/<uid>; without one, a directory of the program's own in the user's home.
-// Both are checked to be the user's own and closed to others before anything is made there.
+// The program's own directory in the home that the user database names. Where that gives no
+// usable home (nobody's /nonexistent, a container's uid without an entry), the one HOME names,
+// under the same checks: only a directory of the user's own that nobody else may write serves.
+TDir HomeLockDir(uid_t Uid, bool Make, std::string &Path, std::string &Failure)
+{
+    const std::string Home = HomeOf(Uid, Failure);
+    bool Usable = false;
+    if (!Home.empty()) {
+        TDir Dir = LockDirIn(Home, Uid, Make, Path, Failure, Usable);
+        // A usable home decides, whether or not the program's directory can be had there.
+        if (Dir.Fd() >= 0 || Usable)
+            return Dir;
+    }
+    const char *Given = std::getenv("HOME");
+    if (!Given || Given[0] != '/' || Given == Home)
+        return TDir();
+    std::string GivenFailure;
+    TDir Dir = LockDirIn(Given, Uid, Make, Path, GivenFailure, Usable);
+    if (Dir.Fd() >= 0)
+        Failure.clear();
+    else
+        Failure += "; " + GivenFailure;
+    return Dir;
+}
+
+// Where this user's locks live. The runtime directory that the login manager (logind) makes
+// for the user, /run/user/<uid>, whatever the environment says: it is the same for every
+// session and shell of the user. Without one (no logind, as in containers and CI, or no session
+// of the user), a private XDG_RUNTIME_DIR, then a directory of the program's own in the user's
+// home. Each is checked to be the user's own and closed to others before anything is made there;
+// a variable that names no such directory, as su and sudo may pass on from another user, is
+// passed over.
 TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure, bool &InRuntime)
 {
     Path = "/run/user/" + std::to_string(Uid);
@@ -151,9 +184,17 @@ TDir LockDir(uid_t Uid, std::string &Path, std::string &Failure, bool &InRuntime
     InRuntime = Runtime.Fd() >= 0;
     if (InRuntime || !Missing)
         return Runtime;
-    // No login manager's directory: that is no failure, the home is the place then.
+    // No login manager's directory: that is no failure, the others are the places then.
     const std::string NoRuntime = Failure;
     Failure.clear();
+    if (const char *Given = std::getenv("XDG_RUNTIME_DIR"); Given && Given[0] == '/') {
+        std::string Ignored;
+        TDir Session = OpenPrivateDir(AT_FDCWD, Given, Given, Uid, Ignored);
+        if (Session.Fd() >= 0) {
+            Path = Given;
+            return Session;
+        }
+    }
     TDir Home = HomeLockDir(Uid, true, Path, Failure);
     if (Home.Fd() < 0)
         Failure = NoRuntime + "; " + Failure;
@@ -311,22 +352,88 @@ QString GuardText(const TInstanceGuard &Guard)
     return Text;
 }
 
+namespace
+{
+
+// Qt sizes a message box for its caption too, up to the whole width of a screen up to 1024
+// pixels wide, and the window manager's frame then pushes the box's edges and the text's end off
+// the screen: a long name is a long caption. Each time Qt has sized it, the box is narrowed to
+// leave room for a frame, its text wrapping anew; the caption takes the room there is, as any
+// long title does.
+class TRefusalBox final : public QMessageBox
+{
+public:
+    TRefusalBox(const QString &Caption, const QString &Text)
+        : QMessageBox(QMessageBox::NoIcon, Caption, Text, QMessageBox::Ok)
+    {
+    }
+
+protected:
+    bool event(QEvent *Event) override
+    {
+        const bool Done = QMessageBox::event(Event);
+        const QScreen *Where = screen();
+        const int Room = Where ? Where->availableGeometry().width() * 9 / 10 : 0;
+        if (Room > 0 && width() > Room) {
+            const int Height = heightForWidth(Room);
+            setFixedSize(Room, Height > 0 ? Height : height());
+        }
+        return Done;
+    }
+};
+
+} // namespace
+
+QString Wrappable(const QString &Text, qsizetype Longest)
+{
+    QString Out;
+    Out.reserve(Text.size() * 2);
+    qsizetype Run = 0; // where the current run of characters without a blank starts
+    for (qsizetype I = 0; I <= Text.size(); ++I) {
+        if (I < Text.size() && !Text.at(I).isSpace())
+            continue;
+        const QStringView Piece = QStringView(Text).mid(Run, I - Run);
+        if (Piece.size() <= Longest) {
+            Out += Piece;
+        } else {
+            for (qsizetype J = 0; J < Piece.size(); ++J) {
+                Out += Piece.at(J);
+                // Not inside a surrogate pair, nor before a mark that belongs to the letter.
+                const bool Last = J + 1 == Piece.size();
+                if (!Last && !Piece.at(J).isHighSurrogate() && !Piece.at(J + 1).isMark() &&
+                    Piece.at(J + 1).category() != QChar::Other_Format)
+                    Out += QChar(0x200B);
+            }
+        }
+        if (I < Text.size())
+            Out += Text.at(I);
+        Run = I + 1;
+    }
+    return Out;
+}
+
 bool IsFirstInstance(bool ShowMessages)
 {
     const TInstanceGuard Guard = CheckFirstInstance(OwnExecutablePath());
     if (Guard.Check == TInstanceCheck::First)
         return true;
     if (ShowMessages) {
-        QMessageBox Box(QMessageBox::NoIcon, QString::fromUtf8(InstanceName(Guard.ExePath)),
-                        GuardText(Guard), QMessageBox::Ok);
+        // A name with no blank to wrap at would run off the screen, quote and all.
+        TRefusalBox Box(QString::fromUtf8(InstanceName(Guard.ExePath)),
+                        Wrappable(GuardText(Guard), 40));
         // File names are shown as they are, never read as markup.
         Box.setTextFormat(Qt::PlainText);
         // The first copy's window stays on top and opens where this box does: the box must
         // rise above it to be read, without moving or raising that window.
         Box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Destroyed from outside (xdotool windowclose), the box is gone for the user too: the
+        // refused copy ends rather than wait on unseen.
+        CloseWhenDestroyed(Box);
         Box.show();
         // Activation waits in Qt until the window is mapped.
         Box.activateWindow();
+        // The box is up; the user may read it as long as they like.
+        StartDone();
         Box.exec();
     }
     return false;

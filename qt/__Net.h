@@ -35,3 +35,8 @@ TInstanceGuard CheckFirstInstance(const std::string &ExePath);
 // The text of the box for a refused start: the message, and for a failure what failed below it.
 // Bytes that are not UTF-8 show as replacement characters.
 QString GuardText(const TInstanceGuard &Guard);
+
+// Text that wraps within a line's width: a zero-width space after each character of every run
+// longer than Longest characters without a blank, so that a long name breaks anywhere rather
+// than run off the box's edge.
+QString Wrappable(const QString &Text, qsizetype Longest);

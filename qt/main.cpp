@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/Bus.h"
 #include "qt/Display.h"
 #include "qt/Platform.h"
+#include "qt/StartWatch.h"
 #include "qt/TForm1.h"
 #include "qt/Translation.h"
 #include "qt/WindowGone.h"
@@ -13,6 +15,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Until the window is up, a start that hangs ends with a line instead.
+    WatchStart(FileNamePart(OwnExecutablePath()));
     // The platform is loaded with the application object, so it is chosen first.
     SelectPlatform();
     // Without a window system to talk to, a line on standard error instead of Qt's abort.
@@ -47,5 +51,7 @@ int main(int argc, char *argv[])
     KeepLegacyNames(Window);
     CloseWhenDestroyed(Window);
     Window.show();
+    // Once the loop runs with the window shown, the start is done.
+    QTimer::singleShot(0, &Window, [] { StartDone(); });
     return App.exec();
 }

@@ -2,6 +2,8 @@
 
 #include "Utf.h"
 
+#include <string>
+
 std::wstring ExePath()
 {
     std::wstring Path(MAX_PATH, L'\0');
@@ -50,6 +52,34 @@ std::wstring FoldedName(const std::wstring &Name)
     return Folded;
 }
 
+// The text as the box draws it. The box breaks lines only at blanks, and grows with a longer
+// piece, past the screen's edge: a name without blanks is broken into lines of Longest
+// characters (a surrogate pair kept whole). Windows lays out the directional isolates around
+// the name as the invisible controls they are; Wine's GDI has no glyph for them and draws two
+// boxes, so there they are left out.
+std::wstring BoxText(const std::wstring &Text, std::size_t Longest = 64)
+{
+    const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool Wine = Ntdll && GetProcAddress(Ntdll, "wine_get_version");
+    std::wstring Out;
+    std::size_t Run = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const wchar_t C = Text[I];
+        if (Wine && (C == L'\u2068' || C == L'\u2069'))
+            continue;
+        if (C == L' ' || C == L'\n') {
+            Run = 0;
+        } else if (Run >= Longest && !(C >= 0xDC00 && C <= 0xDFFF)) {
+            Out += L'\n';
+            Run = 0;
+        }
+        Out += C;
+        if (C != L' ' && C != L'\n')
+            ++Run;
+    }
+    return Out;
+}
+
 } // namespace
 
 TInstanceCheck TakeInstance(const std::wstring &Name, HANDLE &Handle)
@@ -84,7 +114,7 @@ bool IsFirstInstance(bool ShowMessages)
     if (ShowMessages) {
         // Topmost, or it would open behind the running copy's window, which stays on top.
         HHOOK Hook = SetWindowsHookExW(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
-        MessageBoxW(nullptr, Wide(InstanceMessage(Check, Path)).c_str(), Name.c_str(),
+        MessageBoxW(nullptr, BoxText(Wide(InstanceMessage(Check, Path))).c_str(), Name.c_str(),
                     MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
         if (Hook)
             UnhookWindowsHookEx(Hook);

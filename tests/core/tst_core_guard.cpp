@@ -56,7 +56,7 @@ TEST_CASE("The default separators are the platform's")
 #if defined(_WIN32)
     CHECK(InstanceName("C:\\Tools\\a.b.exe") == "a.b");
     CHECK(InstanceMessage(TInstanceCheck::AlreadyRunning, "C:\\Tools\\a.b.exe") ==
-          "Одна копия приложения : \"a.b.exe\" - уже работает");
+          "Одна копия приложения : \"\u2068a.b.exe\u2069\" - уже работает");
 #else
     CHECK(InstanceName("/opt/a.b.exe") == "a.b");
     CHECK(InstanceName("C:\\Tools\\a.b.exe") == "C:\\Tools\\a.b");
@@ -68,20 +68,33 @@ TEST_CASE("The refusal names the file with its extension; a failure has its own 
     struct TRow {
         const char *Name;
         TInstanceCheck Check;
-        std::string_view Path;
+        std::string Path;
         std::string_view Separators;
         std::string Expected;
     };
+    const std::string Long(251, 'n');
     const TRow Rows[] = {
         {"running", TInstanceCheck::AlreadyRunning, "/opt/a.b.exe", Posix,
-         "Одна копия приложения : \"a.b.exe\" - уже работает"},
+         "Одна копия приложения : \"\u2068a.b.exe\u2069\" - уже работает"},
         {"running, hidden", TInstanceCheck::AlreadyRunning, "/opt/.clock", Posix,
-         "Одна копия приложения : \".clock\" - уже работает"},
+         "Одна копия приложения : \"\u2068.clock\u2069\" - уже работает"},
         {"running, quotes in the name", TInstanceCheck::AlreadyRunning, "/opt/my \"fast\" watch",
-         Posix, "Одна копия приложения : \"my \"fast\" watch\" - уже работает"},
+         Posix, "Одна копия приложения : \"\u2068my \"fast\" watch\u2069\" - уже работает"},
         {"running, Windows path", TInstanceCheck::AlreadyRunning,
          "C:\\Program Files\\Секундомер\\Секундомер.exe", Windows,
-         "Одна копия приложения : \"Секундомер.exe\" - уже работает"},
+         "Одна копия приложения : \"\u2068Секундомер.exe\u2069\" - уже работает"},
+        // A right-to-left override in the name ends at the isolate's end: the words after it
+        // keep their order.
+        {"running, right-to-left override", TInstanceCheck::AlreadyRunning,
+         "/opt/name\u202eevil.exe", Posix,
+         "Одна копия приложения : \"\u2068name\u202eevil.exe\u2069\" - уже работает"},
+        {"running, an isolate's end in the name", TInstanceCheck::AlreadyRunning,
+         "/opt/a\u2069\u202eb", Posix,
+         "Одна копия приложения : \"\u2068a\u2069\u202eb\u2069\" - уже работает"},
+        {"running, right-to-left letters", TInstanceCheck::AlreadyRunning, "/opt/שעון.exe", Posix,
+         "Одна копия приложения : \"\u2068שעון.exe\u2069\" - уже работает"},
+        {"running, a 255-byte name, whole", TInstanceCheck::AlreadyRunning, "/opt/" + Long + ".bin",
+         Posix, "Одна копия приложения : \"\u2068" + Long + ".bin\u2069\" - уже работает"},
         {"failed", TInstanceCheck::Failed, "/opt/a.b.exe", Posix, "Ошибка выделения памяти"},
         {"first: nothing to say", TInstanceCheck::First, "/opt/a.b.exe", Posix, ""},
     };

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "E2eTest.h"
@@ -107,6 +109,10 @@ private slots:
     {
         QFETCH(QStringList, vars);
         QFETCH(QString, name);
+        if (TXSession::LockPlaces() == TXSession::ELockPlaces::Session &&
+            !vars.filter(QStringLiteral("XDG_RUNTIME_DIR")).isEmpty())
+            QSKIP("without a mount namespace the session has no /run/user/<uid> of its own, and a "
+                  "start with another XDG_RUNTIME_DIR rightly keeps its lock elsewhere");
         const bool markup = name.startsWith(QLatin1Char('<'));
         QTemporaryDir Tmp;
         QVERIFY(Tmp.isValid());
@@ -129,6 +135,11 @@ private slots:
         }
         QProcess *Second = X->Launch(Exe, {}, Env);
         QVERIFY2(Second, qPrintable(X->Why()));
+        // Neither is left to hold the lock against the next test, whatever fails.
+        const auto EndBoth = qScopeGuard([&] {
+            X->End(Second);
+            X->End(First.Process);
+        });
         const QStringList Lines = Box(Second, Exe);
         QVERIFY2(!Lines.isEmpty(), "no readable box, or it did not end the second copy");
         if (markup) {
@@ -146,7 +157,6 @@ private slots:
             (name.isEmpty() ? QStringList() : QStringList{name}));
         QVERIFY(!QFileInfo::exists(QStringLiteral("rt")));
         QCOMPARE(First.Process->state(), QProcess::Running);
-        X->End(First.Process);
     }
 
     // The box of a start whose lock cannot be made says what failed, and so does the line on
@@ -154,6 +164,10 @@ private slots:
     void failureSaysWhatFailed()
     {
         const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        if (TXSession::LockPlaces() == TXSession::ELockPlaces::Shared)
+            QSKIP("the lock's place is the user's own /run/user/<uid>, where a copy the user "
+                  "runs may hold it: the test makes nothing there");
+        // Where the test sees the lock; the program may see it as /run/user/<uid>.
         const QString Lock = X->RuntimeDir() + QStringLiteral("/stopwatch.lock");
         QFile::remove(Lock);
         QVERIFY(QDir().mkdir(Lock));
@@ -163,13 +177,12 @@ private slots:
         QVERIFY(QDir().rmdir(Lock));
         QVERIFY2(Lines.size() >= 2, qPrintable(Lines.join(QLatin1Char('|'))));
         QCOMPARE(Lines[0], QStringLiteral("Ошибка выделения памяти"));
-        const QString Detail =
-            QStringLiteral("/run/user/%1/stopwatch.lock: Is a directory").arg(::geteuid());
+        const QString Detail = X->LockDir() + QStringLiteral("/stopwatch.lock: Is a directory");
         // The recogniser may take a digit, a blank or a letter for something else: the words
         // must be there.
         QString Read = Lines[1];
         Read.remove(QLatin1Char(' '));
-        QVERIFY2(Read.startsWith(QStringLiteral("/run/user/")) &&
+        QVERIFY2(Read.startsWith(X->LockDir().remove(QLatin1Char(' ')).left(10)) &&
                      Read.contains(QStringLiteral("/stopwatch.lock:")) &&
                      Read.contains(QStringLiteral("directory")),
                  qPrintable(Lines[1]));
@@ -233,6 +246,165 @@ private slots:
         QVERIFY(CloseByWindowManager(*X, Third.Window));
         QTRY_COMPARE_WITH_TIMEOUT(Third.Process->state(), QProcess::NotRunning, 5000);
         QCOMPARE(Third.Process->exitCode(), 0);
+    }
+
+    void longNameShowsWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString Digits = QStringLiteral("0123456789").repeated(26);
+        // The longest file name, in one piece with nowhere to break it.
+        QTest::newRow("255 bytes") << Digits.left(251) + QStringLiteral(".bin");
+        // Words, which wrap at the blanks.
+        QTest::newRow("words") << QStringLiteral("мой очень длинный и подробный секундомер для "
+                                                 "соревнований по бегу на лыжах.bin");
+    }
+
+    // However long the name, the box stays within the screen and shows it whole, up to the
+    // closing quote and the words after it.
+    void longNameShowsWhole()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir Tmp;
+        QVERIFY(Tmp.isValid());
+        const QString Exe = Tmp.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(STOPWATCH_EXE), Exe));
+        TRunningCopy First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcess *Second = X->Launch(Exe);
+        QVERIFY2(Second, qPrintable(X->Why()));
+        const auto EndBoth = qScopeGuard([&] {
+            X->End(Second);
+            X->End(First.Process);
+        });
+        const QString Box = X->WaitForWindow(
+            Second->processId(), QStringLiteral("^") + QFileInfo(Exe).completeBaseName().left(40));
+        QVERIFY2(!Box.isEmpty(), "no box captioned with the program's name");
+        QTRY_VERIFY_WITH_TIMEOUT(X->ActiveWindow() == Box, 5000);
+        const QString Read = ReadOffScreen(Box, Why);
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        // The closing quote and the words after it; the recogniser may read the blanks around
+        // the dash as it likes, and the button below as what it likes.
+        QString Text = Read.simplified();
+        Text.remove(QLatin1Char(' '));
+        QVERIFY2(Text.startsWith(QStringLiteral("Однакопияприложения:\"")), qPrintable(Read));
+        QVERIFY2(Text.contains(QStringLiteral("\"-ужеработает")), qPrintable(Read));
+        const QRect Screen = X->RootGeometry();
+        const QRect Frame = X->FrameGeometry(Box);
+        QVERIFY2(Screen.contains(Frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                        .arg(Frame.x())
+                                                        .arg(Frame.y())
+                                                        .arg(Frame.width())
+                                                        .arg(Frame.height())));
+    }
+
+    // A refused copy whose box another client destroys ends as if it had been closed; a box
+    // that is only minimised and brought back keeps the copy waiting for its user.
+    void boxDestroyedEndsTheCopy()
+    {
+        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        TRunningCopy First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcess *Second = X->Launch(Exe);
+        QVERIFY2(Second, qPrintable(X->Why()));
+        // Neither is left to hold the lock against the next test, whatever fails.
+        const auto EndBoth = qScopeGuard([&] {
+            X->End(Second);
+            X->End(First.Process);
+        });
+        const QString Name = QFileInfo(Exe).completeBaseName();
+        const QString Box =
+            X->WaitForWindow(Second->processId(), QStringLiteral("^") + Name + QStringLiteral("$"));
+        QVERIFY2(!Box.isEmpty(), "no box captioned with the program's name");
+
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Box}).Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(!X->Geometry(Box).isValid(), 5000);
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowmap"), Box}).Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(X->Geometry(Box).isValid(), 5000);
+        QCOMPARE(Second->state(), QProcess::Running);
+
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), Box}).Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(Second->state(), QProcess::NotRunning, 10000);
+        QCOMPARE(Second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Second->exitCode(), 1);
+        QCOMPARE(First.Process->state(), QProcess::Running);
+    }
+
+    // A start that cannot make its window (too few threads allowed, so Qt's accessibility
+    // bridge waits for ever) says so in one line and ends, and its lock goes with it. A copy
+    // whose window came up, and a box that is waiting for its user, are left alone meanwhile.
+    void hungStartEnds()
+    {
+        const QString Missing = MissingTools({QStringLiteral("setpriv"), QStringLiteral("bash")});
+        QVERIFY2(Missing.isEmpty(), qPrintable(Missing));
+        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        TRunningCopy First;
+        QString Why;
+        QVERIFY2(StartStopwatch(*X, Exe, First, Why), qPrintable(Why));
+        QProcess *Refused = X->Launch(Exe);
+        QVERIFY2(Refused, qPrintable(X->Why()));
+        QProcess *Hung = nullptr;
+        TRunningCopy Again;
+        const auto EndAll = qScopeGuard([&] {
+            for (QProcess *P : {Again.Process, Hung, Refused, First.Process})
+                X->End(P);
+        });
+        const QString Box = X->WaitForWindow(
+            Refused->processId(),
+            QStringLiteral("^") + QFileInfo(Exe).completeBaseName() + QStringLiteral("$"));
+        QVERIFY2(!Box.isEmpty(), "no box for the refused copy");
+
+        // A copy under a name of its own, with a lock of its own, that any user can reach.
+        QTemporaryDir Bin(QDir::tempPath() + QStringLiteral("/stopwatch-bin-XXXXXX"));
+        QTemporaryDir Runtime;
+        QVERIFY(Bin.isValid() && Runtime.isValid());
+        QVERIFY(QFile::setPermissions(Bin.path(), QFileDevice::Permissions(0x7755)));
+        const QString Copy = Bin.filePath(QStringLiteral("hungwatch"));
+        QVERIFY(QFile::copy(Exe, Copy));
+        QVERIFY(QFile::setPermissions(Copy, QFileDevice::Permissions(0x7555)));
+        QProcessEnvironment Env = X->Environment();
+        // The limit on processes binds every user but root: root runs it as nobody, with a
+        // runtime directory of nobody's own for the lock.
+        QStringList As;
+        if (::geteuid() == 0) {
+            QCOMPARE(::chown(QFile::encodeName(Runtime.path()).constData(), 65534, 65534), 0);
+            Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+            Env.insert(QStringLiteral("HOME"), Runtime.path());
+            As = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups")};
+            if (QProcess::execute(
+                    QStringLiteral("setpriv"),
+                    As + QStringList{QStringLiteral("test"), QStringLiteral("-x"), Copy}) != 0)
+                QSKIP(
+                    qPrintable(QStringLiteral("nobody cannot run %1: a folder on its way is closed")
+                                   .arg(Copy)));
+        }
+        const auto Shell = [&](const QString &Line) {
+            return As + QStringList{QStringLiteral("bash"), QStringLiteral("-c"), Line, Copy};
+        };
+        Hung = X->Launch(QStringLiteral("setpriv"),
+                         Shell(QStringLiteral("ulimit -u 1 && exec \"$0\"")), Env);
+        QVERIFY2(Hung, qPrintable(X->Why()));
+        QVERIFY(QTest::qWaitFor([&] { return Hung->state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(Hung->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Hung->exitCode(), 1);
+        QStringList Said = QString::fromUtf8(Hung->readAllStandardError())
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // Qt's own words on the thread it could not start come before.
+        QVERIFY2(!Said.isEmpty() &&
+                     Said.last() == QStringLiteral("hungwatch: не удалось открыть окно за 15 с"),
+                 qPrintable(Said.join(QLatin1Char('|'))));
+        QVERIFY(X->Windows(Hung->processId()).isEmpty());
+
+        QCOMPARE(First.Process->state(), QProcess::Running);
+        QCOMPARE(Refused->state(), QProcess::Running);
+        QVERIFY(X->Geometry(Box).isValid());
+
+        // The lock is free: the next start, with threads, opens its window.
+        QVERIFY2(StartStopwatch(*X, QStringLiteral("setpriv"), Again, Why, Env,
+                                Shell(QStringLiteral("exec \"$0\""))),
+                 qPrintable(Why));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -129,7 +130,15 @@ private slots:
         Env.insert(QStringLiteral("TMPDIR"), Tmp.path());
         if (!Set)
             Env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        const QString Exe = QStringLiteral(STOPWATCH_EXE);
+        // A copy that nobody can reach, whatever folder the build tree is in; under the
+        // program's own name, which decides the lock.
+        const QString Exe = ReachableCopy(Tmp);
+        QVERIFY2(!Exe.isEmpty(), "cannot copy the program where nobody may run it");
+        if (QProcess::execute(QStringLiteral("runuser"),
+                              {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                               QStringLiteral("test"), QStringLiteral("-x"), Exe}) != 0)
+            QSKIP(qPrintable(
+                QStringLiteral("nobody cannot run %1: a folder on its way is closed").arg(Exe)));
         QProcess *Program = X->Launch(
             QStringLiteral("runuser"),
             {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), Exe}, Env);
@@ -146,6 +155,24 @@ private slots:
             QDir(Tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(Made.isEmpty(), qPrintable(Made.join(QStringLiteral(", "))));
     }
+
+private:
+    // The program copied into a folder of its own beside Tmp, open to all for reading.
+    QString ReachableCopy(const QTemporaryDir &Tmp)
+    {
+        FReachable = std::make_unique<QTemporaryDir>(Tmp.path() + QStringLiteral("-bin"));
+        if (!FReachable->isValid() ||
+            !QFile::setPermissions(FReachable->path(), QFileDevice::Permissions(0x7755)))
+            return {};
+        const QString Exe =
+            FReachable->filePath(QFileInfo(QStringLiteral(STOPWATCH_EXE)).fileName());
+        if (!QFile::copy(QStringLiteral(STOPWATCH_EXE), Exe) ||
+            !QFile::setPermissions(Exe, QFileDevice::Permissions(0x7555)))
+            return {};
+        return Exe;
+    }
+
+    std::unique_ptr<QTemporaryDir> FReachable;
 };
 
 QTEST_GUILESS_MAIN(TestE2eLeftovers)

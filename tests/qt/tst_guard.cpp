@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -90,6 +91,13 @@ bool OwnedPrivateDir(const QByteArray &Path, uid_t Uid)
 
 constexpr const char *OwnDir = ".io.github.sekundomer.stopwatch";
 
+// The refusal for a file shown as Shown, which sits between directional isolates.
+QString Refusal(const QString &Shown)
+{
+    return QStringLiteral("Одна копия приложения : \"\u2068") + Shown +
+           QStringLiteral("\u2069\" - уже работает");
+}
+
 } // namespace
 
 // Real processes of the guard probe, copied under the names a user might give the program.
@@ -116,10 +124,18 @@ private slots:
     void everySessionMeets_data();
     void everySessionMeets();
     void sessionAfterNone();
+    void placeWithoutSession_data();
+    void placeWithoutSession();
+    void homeFromEnvironment_data();
+    void homeFromEnvironment();
     void lockCannotBeMade_data();
     void lockCannotBeMade();
     void otherUser_data();
     void otherUser();
+    void noUserEntry_data();
+    void noUserEntry();
+    void wrappable_data();
+    void wrappable();
     void cleanupTestCase();
 
 private:
@@ -214,6 +230,9 @@ QProcess *TestGuard::Start(const QByteArray &Exe, const QStringList &Env,
     QProcessEnvironment Vars = QProcessEnvironment::systemEnvironment();
     // The system's reasons in English, as the expected texts have them.
     Vars.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The places the environment may name are the test's to give, not the caller's.
+    Vars.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    Vars.remove(QStringLiteral("HOME"));
     for (const QString &Var : Env) {
         const qsizetype Eq = Var.indexOf(QLatin1Char('='));
         if (Eq < 0)
@@ -299,7 +318,7 @@ void TestGuard::secondCopyRefused()
     QProcess *Second = Start(Exe);
     const TResult Refused = Result(Second);
     QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"stopwatch\" - уже работает"));
+    QCOMPARE(Refused.Text, Refusal(QStringLiteral("stopwatch")));
     QCOMPARE(Refused.Err, QByteArray());
     QCOMPARE(Second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(Second->exitCode(), 1);
@@ -386,8 +405,7 @@ void TestGuard::namingAndMessage()
 
     const TResult Refused = Result(Start(Exe));
     QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") + shown +
-                               QStringLiteral("\" - уже работает"));
+    QCOMPARE(Refused.Text, Refusal(shown));
 }
 
 // Names too long for ".lock" to be added: each keeps a lock of its own, within the limit.
@@ -411,8 +429,7 @@ void TestGuard::longNamesApart()
         Locks.insert(File);
         const TResult Refused = Result(Start(Exe));
         QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-        QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") +
-                                   QString::fromUtf8(Name) + QStringLiteral("\" - уже работает"));
+        QCOMPARE(Refused.Text, Refusal(QString::fromUtf8(Name)));
     }
     QCOMPARE(Locks.size(), Names.size());
 }
@@ -455,8 +472,7 @@ void TestGuard::procHidden()
     QCOMPARE(Took.Lock, "/run/user/" + QByteArray::number(geteuid()) + '/' + lock);
     const TResult Refused = Result(Go());
     QCOMPARE(Refused.Outcome, QStringLiteral("running"));
-    QCOMPARE(Refused.Text, QStringLiteral("Одна копия приложения : \"") + shown +
-                               QStringLiteral("\" - уже работает"));
+    QCOMPARE(Refused.Text, Refusal(shown));
 }
 
 void TestGuard::newStartAfterEnd_data()
@@ -570,8 +586,10 @@ void TestGuard::everySessionMeets()
         QVERIFY(::rmdir(Runtime().constData()) == 0);
     QTemporaryDir Env;
     QVERIFY(Env.isValid());
+    // Open to others, as a shared place is: never the lock's, with or without a session.
     for (const char *Sub : {"a", "b"})
-        QVERIFY(QDir(Env.path()).mkdir(QString::fromLatin1(Sub)));
+        QVERIFY(QDir(Env.path()).mkdir(QString::fromLatin1(Sub)) &&
+                Mode(QFile::encodeName(Env.filePath(QString::fromLatin1(Sub))), 0755));
     const QString Missing = Env.filePath(QStringLiteral("missing/runtime"));
     const auto Fill = [&](QStringList Vars) {
         for (QString &Var : Vars)
@@ -634,6 +652,161 @@ void TestGuard::sessionAfterNone()
     const TResult After = Result(Start(Exe));
     QCOMPARE(After.Outcome, QStringLiteral("running"));
     QCOMPARE(After.Lock, InHome);
+}
+
+void TestGuard::placeWithoutSession_data()
+{
+    QTest::addColumn<bool>("runtimeDir");
+    // XDG_RUNTIME_DIR of the first start and of the second: P and Q private directories of the
+    // user's, O one open to others, G one others may write, L a link to P, "" unset.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // Where the first start's lock is: in P, in the home (H) or in /run/user/<uid> (R).
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("secondOutcome");
+    QTest::newRow("a private one holds the lock") << false << "P"
+                                                  << "P"
+                                                  << "P"
+                                                  << "running";
+    QTest::newRow("two private ones keep apart") << false << "P"
+                                                 << "Q"
+                                                 << "P"
+                                                 << "first";
+    QTest::newRow("a private one and none keep apart") << false << "P"
+                                                       << ""
+                                                       << "P"
+                                                       << "first";
+    QTest::newRow("one open to others is passed over") << false << "O"
+                                                       << ""
+                                                       << "H"
+                                                       << "running";
+    QTest::newRow("one others may write is passed over") << false << "G"
+                                                         << ""
+                                                         << "H"
+                                                         << "running";
+    QTest::newRow("a link to a private one is passed over") << false << "L"
+                                                            << ""
+                                                            << "H"
+                                                            << "running";
+    QTest::newRow("with a session, a private one is passed over") << true << "P"
+                                                                  << "Q"
+                                                                  << "R"
+                                                                  << "running";
+}
+
+// Without a login manager's runtime directory, a private XDG_RUNTIME_DIR of the user's own is
+// the lock's place, so that sessions and containers that each have one keep apart; anything
+// else the variable names is passed over for the home. A session's runtime directory still
+// holds every start of the user.
+void TestGuard::placeWithoutSession()
+{
+    QFETCH(bool, runtimeDir);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, place);
+    QFETCH(QString, secondOutcome);
+    if (!runtimeDir)
+        QCOMPARE(::rmdir(Runtime().constData()), 0);
+    QTemporaryDir Env;
+    QVERIFY(Env.isValid());
+    const QByteArray Dir = QFile::encodeName(Env.path());
+    const QMap<QString, mode_t> Modes = {{QStringLiteral("P"), 0700},
+                                         {QStringLiteral("Q"), 0700},
+                                         {QStringLiteral("O"), 0755},
+                                         {QStringLiteral("G"), 0770}};
+    for (auto It = Modes.begin(); It != Modes.end(); ++It) {
+        const QByteArray Sub = Dir + '/' + It.key().toLatin1();
+        QVERIFY(::mkdir(Sub.constData(), 0700) == 0 && Mode(Sub, It.value()));
+    }
+    QCOMPARE(::symlink((Dir + "/P").constData(), (Dir + "/L").constData()), 0);
+    const auto Vars = [&](const QString &Which) {
+        return Which.isEmpty()
+                   ? QStringList()
+                   : QStringList{QStringLiteral("XDG_RUNTIME_DIR=") + Env.filePath(Which)};
+    };
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    const TResult Took = Result(Start(Exe, Vars(first)));
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    const QByteArray Expected = place == QLatin1String("P") ? Dir + "/P"
+                                : place == QLatin1String("H")
+                                    ? FHome + '/' + OwnDir
+                                    : "/run/user/" + QByteArray::number(geteuid());
+    QCOMPARE(Took.Lock, Expected + "/stopwatch.lock");
+    QCOMPARE(Outcome(Start(Exe, Vars(second))), secondOutcome);
+    // Nothing made in a place passed over.
+    QStringList PassedOver = {QStringLiteral("O"), QStringLiteral("G")};
+    if (runtimeDir)
+        PassedOver << QStringLiteral("Q");
+    for (const QString &Sub : PassedOver)
+        QVERIFY2(
+            QDir(Env.filePath(Sub)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            qPrintable(Sub));
+    if (place != QLatin1String("P"))
+        QVERIFY(!QFileInfo::exists(Env.filePath(QStringLiteral("P/stopwatch.lock"))));
+}
+
+void TestGuard::homeFromEnvironment_data()
+{
+    // HOME: a private directory of the user's (P), one others may write (G), "" unset, or the
+    // home of the user database itself (D).
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("taken");
+    // The database's home is usable, but read-only: it decides all the same.
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("a private one serves") << "P" << true << false;
+    QTest::newRow("one others may write is refused") << "G" << false << false;
+    QTest::newRow("unset") << "" << false << false;
+    QTest::newRow("the same unusable home") << "D" << false << false;
+    QTest::newRow("not where the database's home is usable") << "P" << false << true;
+}
+
+// Where the user database gives no usable home (nobody's is /nonexistent; a container's uid may
+// have no entry), HOME is used under the same checks; here the database's home is one that
+// others may write.
+void TestGuard::homeFromEnvironment()
+{
+    QFETCH(QString, home);
+    QFETCH(bool, taken);
+    QFETCH(bool, usable);
+    QCOMPARE(::rmdir(Runtime().constData()), 0);
+    TView View;
+    View.ReadOnlyHome = usable;
+    if (!usable)
+        QVERIFY(Mode(Home(), 0770));
+    QTemporaryDir Env;
+    QVERIFY(Env.isValid());
+    const QByteArray Dir = QFile::encodeName(Env.path());
+    QVERIFY(::mkdir((Dir + "/P").constData(), 0700) == 0);
+    QVERIFY(::mkdir((Dir + "/G").constData(), 0700) == 0 && Mode(Dir + "/G", 0770));
+    const QByteArray Given = home.isEmpty()               ? QByteArray()
+                             : home == QLatin1String("D") ? FHome
+                                                          : Dir + '/' + home.toLatin1();
+    const QStringList Vars = Given.isEmpty()
+                                 ? QStringList()
+                                 : QStringList{QStringLiteral("HOME=") + QFile::decodeName(Given)};
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    QProcess *Probe = Start(Exe, Vars, {}, View);
+    const TResult R = Result(Probe);
+    const QString NotOwn = QStringLiteral(
+        ": домашний каталог не принадлежит пользователю или открыт другим на запись");
+    if (taken) {
+        QCOMPARE(R.Outcome, QStringLiteral("first"));
+        QCOMPARE(R.Lock, Given + '/' + OwnDir + "/stopwatch.lock");
+        QVERIFY(OwnedPrivateDir(Given + '/' + OwnDir, geteuid()));
+        QCOMPARE(Outcome(Start(Exe, Vars)), QStringLiteral("running"));
+        return;
+    }
+    QCOMPARE(R.Outcome, QStringLiteral("failed"));
+    QString Detail = QStringLiteral("/run/user/%1: No such file or directory; %2")
+                         .arg(QString::number(geteuid()), QFile::decodeName(FHome)) +
+                     (usable ? QStringLiteral("/") + QLatin1String(OwnDir) +
+                                   QStringLiteral(": Read-only file system")
+                             : NotOwn);
+    if (home == QLatin1String("G"))
+        Detail += QStringLiteral("; ") + QFile::decodeName(Given) + NotOwn;
+    QCOMPARE(R.Text, QStringLiteral("Ошибка выделения памяти\n") + Detail);
+    for (const char *Sub : {"G/", "P/"})
+        QVERIFY(!QFileInfo::exists(Env.filePath(QLatin1String(Sub) + QLatin1String(OwnDir))));
 }
 
 namespace
@@ -960,6 +1133,106 @@ void TestGuard::otherUser()
     QVERIFY(QFileInfo::exists(QFile::decodeName(TheirRuntime + "/stopwatch.lock")));
     QVERIFY(QFileInfo::exists(
         QFile::decodeName((ourRuntime ? Runtime() : Fallback()) + "/stopwatch.lock")));
+}
+
+void TestGuard::noUserEntry_data()
+{
+    // What the environment names for a uid that the user database does not know, as a
+    // container's may be: "own" a private directory of that uid's, "root's" one of root's.
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("place"); // R the runtime directory given, H the home given
+    QTest::newRow("a private runtime directory") << "own"
+                                                 << ""
+                                                 << "R";
+    QTest::newRow("a private home") << ""
+                                    << "own"
+                                    << "H";
+    QTest::newRow("another's home") << ""
+                                    << "root's"
+                                    << "";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+}
+
+// A uid without an entry in the user database starts with a private XDG_RUNTIME_DIR or HOME
+// of its own, and with nothing else.
+void TestGuard::noUserEntry()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, home);
+    QFETCH(QString, place);
+    if (!FRoot || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("needs root and setpriv, to run as a uid the user database does not know");
+    uid_t Uid = 54321;
+    while (getpwuid(Uid))
+        ++Uid;
+    QTemporaryDir Shared;
+    QVERIFY(Shared.isValid());
+    const QByteArray SharedDir = QFile::encodeName(Shared.path());
+    QVERIFY(Mode(SharedDir, 0755));
+    const QByteArray Exe = Copy(SharedDir + "/bin", "stopwatch");
+    QVERIFY(Mode(SharedDir + "/bin", 0755));
+    QStringList Env;
+    const auto Dir = [&](const QString &Kind, const char *Name) {
+        const QByteArray Path = SharedDir + '/' + Name;
+        if (::mkdir(Path.constData(), 0700) != 0 ||
+            (Kind == QLatin1String("own") && ::chown(Path.constData(), Uid, Uid) != 0))
+            qFatal("cannot make %s", Path.constData());
+        return QFile::decodeName(Path);
+    };
+    if (!runtime.isEmpty())
+        Env << QStringLiteral("XDG_RUNTIME_DIR=") + Dir(runtime, "runtime");
+    if (!home.isEmpty())
+        Env << QStringLiteral("HOME=") + Dir(home, "home");
+    const QStringList AsUid = {
+        QStringLiteral("setpriv"), QStringLiteral("--reuid=") + QString::number(Uid),
+        QStringLiteral("--regid=") + QString::number(Uid), QStringLiteral("--clear-groups")};
+    const TResult Took = Result(Start(Exe, Env, AsUid));
+    if (place.isEmpty()) {
+        QCOMPARE(Took.Outcome, QStringLiteral("failed"));
+        QVERIFY2(Took.Text.contains(QStringLiteral("нет домашнего каталога в базе пользователей")),
+                 qPrintable(Took.Text));
+        return;
+    }
+    QCOMPARE(Took.Outcome, QStringLiteral("first"));
+    QCOMPARE(Took.Lock, place == QLatin1String("R")
+                            ? SharedDir + "/runtime/stopwatch.lock"
+                            : SharedDir + "/home/" + OwnDir + "/stopwatch.lock");
+    QCOMPARE(Outcome(Start(Exe, Env, AsUid)), QStringLiteral("running"));
+}
+
+void TestGuard::wrappable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wrapped");
+    const QString Z(QChar(0x200B));
+    QTest::newRow("short pieces stay") << "a bc def"
+                                       << "a bc def";
+    QTest::newRow("one just too long") << "abcde fg"
+                                       << "a" + Z + "b" + Z + "c" + Z + "d" + Z + "e fg";
+    QTest::newRow("a mark stays with its letter")
+        << QStringLiteral("xe\u0301xyz")
+        << "x" + Z + QStringLiteral("e\u0301") + Z + "x" + Z + "y" + Z + "z";
+    QTest::newRow("a surrogate pair stays whole")
+        << QStringLiteral("ab\U0001F600cd")
+        << "a" + Z + "b" + Z + QStringLiteral("\U0001F600") + Z + "c" + Z + "d";
+    QTest::newRow("before an isolate's end, no break")
+        << QStringLiteral("\u2068abcde\u2069")
+        << QStringLiteral("\u2068") + Z + "a" + Z + "b" + Z + "c" + Z + "d" + Z +
+               QStringLiteral("e\u2069");
+    QTest::newRow("blanks and line breaks kept") << "ab\nabcde"
+                                                 << "ab\na" + Z + "b" + Z + "c" + Z + "d" + Z + "e";
+}
+
+// A piece with no blank longer than the limit gets a break opportunity between its characters,
+// never inside one; shorter pieces wrap at their blanks alone.
+void TestGuard::wrappable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, wrapped);
+    QCOMPARE(Wrappable(text, 4), wrapped);
 }
 
 QTEST_GUILESS_MAIN(TestGuard)

@@ -17,9 +17,9 @@ bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QSt
 }
 
 bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why,
-                    const QProcessEnvironment &Env)
+                    const QProcessEnvironment &Env, const QStringList &Args)
 {
-    Out.Process = X.Launch(Program, {}, Env);
+    Out.Process = X.Launch(Program, Args, Env);
     if (!Out.Process) {
         Why = X.Why();
         return false;

@@ -31,9 +31,10 @@ struct TRunningCopy {
 // Starts Program and waits until its main window is mapped and has the focus; on failure Why
 // says what went wrong.
 bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why);
-// The same in an environment of the caller's, such as another locale.
+// The same in an environment of the caller's, such as another locale, and with Args for Program,
+// such as a wrapper that starts the stopwatch as another user.
 bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QString &Why,
-                    const QProcessEnvironment &Env);
+                    const QProcessEnvironment &Env, const QStringList &Args = {});
 
 // Closes a window as a user does, with the close button of the window manager's frame.
 bool CloseByWindowManager(TXSession &X, const QString &Window);

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -337,17 +339,73 @@ QProcess *TXSession::Launch(const QString &Program, const QStringList &Args)
     return Launch(Program, Args, Environment());
 }
 
+bool TXSession::Isolates()
+{
+    // Once for the test program: whether a child can be given the private places, tried with
+    // the same steps as every program then.
+    static const bool Can = [] {
+        QTemporaryDir Scratch;
+        if (!Scratch.isValid())
+            return false;
+        const TPrivateLocks Locks(QFile::encodeName(Scratch.path()).toStdString(),
+                                  QFile::encodeName(Scratch.path()).toStdString());
+        QProcess Probe;
+        Probe.setChildProcessModifier([&Locks] { Locks.Enter(); });
+        Probe.start(QStringLiteral("/bin/true"), {});
+        return Probe.waitForFinished(10000) && Probe.exitStatus() == QProcess::NormalExit &&
+               Probe.exitCode() == 0;
+    }();
+    return Can;
+}
+
+TXSession::ELockPlaces TXSession::LockPlaces()
+{
+    if (Isolates())
+        return ELockPlaces::Namespace;
+    struct stat Info {
+    };
+    const QByteArray Own = "/run/user/" + QByteArray::number(::geteuid());
+    return ::stat(Own.constData(), &Info) == 0 && S_ISDIR(Info.st_mode) ? ELockPlaces::Shared
+                                                                        : ELockPlaces::Session;
+}
+
+QString TXSession::LockDir() const
+{
+    return LockPlaces() == ELockPlaces::Session
+               ? RuntimeDir()
+               : QStringLiteral("/run/user/") + QString::number(::geteuid());
+}
+
+void TXSession::KeepApart()
+{
+    // Held until the test program ends, when the kernel lets it go.
+    static const int Held = [] {
+        const QByteArray Path =
+            "/run/user/" + QByteArray::number(::geteuid()) + "/stopwatch-tests.lock";
+        const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (Fd >= 0)
+            while (::flock(Fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        return Fd;
+    }();
+    (void)Held;
+}
+
 QProcess *TXSession::Launch(const QString &Program, const QStringList &Args,
                             const QProcessEnvironment &Env, bool Isolate)
 {
     auto Process = std::make_unique<QProcess>();
     Process->setProcessEnvironment(Env);
     // The program keeps its single-instance lock in /run/user/<uid> whatever the environment
-    // says, so tests side by side would meet each other's locks (and a real copy's). Each
-    // program runs in a mount namespace of its own where that directory is the session's
-    // runtime directory: the programs of one session meet, those of others never do. All is
-    // prepared before the fork.
-    Isolate = Isolate && FDir != nullptr;
+    // says, where that exists, so tests side by side would meet each other's locks (and a real
+    // copy's). Where a mount namespace can be made, each program runs in one of its own where
+    // that directory is the session's runtime directory: the programs of one session meet,
+    // those of others never do. Without one, the private XDG_RUNTIME_DIR of the session keeps
+    // them apart where the user has no /run/user/<uid>; where the user has one, test programs
+    // take turns. All is prepared before the fork.
+    if (Isolate && FDir && LockPlaces() == ELockPlaces::Shared)
+        KeepApart();
+    Isolate = Isolate && FDir != nullptr && Isolates();
     std::optional<TPrivateLocks> Locks;
     if (Isolate)
         Locks.emplace(QFile::encodeName(FDir->path()).toStdString(),

@@ -39,15 +39,30 @@ public:
     QString Display() const { return FDisplay; }
     // The Wayland socket's name; empty in an X session.
     QString WaylandDisplay() const { return FWayland; }
-    // The session's XDG_RUNTIME_DIR, which its programs also see as /run/user/<uid>: where a
-    // program started here keeps its single-instance lock.
+    // The session's XDG_RUNTIME_DIR, which its programs also see as /run/user/<uid> where a
+    // mount namespace can be made: where a program started here keeps its single-instance lock.
     QString RuntimeDir() const;
+    // Whether programs started here get a mount namespace of their own (as root, or in an
+    // unprivileged user namespace).
+    static bool Isolates();
+    // How the programs of different sessions keep their locks apart: in namespaces of their
+    // own; without, in each session's XDG_RUNTIME_DIR, where the user has no /run/user/<uid>;
+    // else not at all, all in the user's /run/user/<uid>, where test programs take turns.
+    enum class ELockPlaces { Namespace, Session, Shared };
+    static ELockPlaces LockPlaces();
+    // The lock's directory as a program started here names it.
+    QString LockDir() const;
+    // Where the locks are shared, waits until no other test program of the user starts
+    // programs that keep one, and holds the turn until this test program ends. Launch takes it
+    // too.
+    static void KeepApart();
 
     // The environment for programs on this display; C.UTF-8 so tools print UTF-8 as it is.
     QProcessEnvironment Environment() const override;
 
-    // Starts a long-running program on this display, in a mount namespace of its own that
-    // shows the session's runtime directory as /run/user/<uid>; the session owns it.
+    // Starts a long-running program on this display, where it can be in a mount namespace of
+    // its own that shows the session's runtime directory as /run/user/<uid>; the session owns
+    // it.
     QProcess *Launch(const QString &Program, const QStringList &Args = {});
     // Isolate false starts it in the test's own mount namespace: for programs that keep no lock
     // there, such as Wine's, whose server must be one for all the prefix's programs.

@@ -198,6 +198,40 @@ private slots:
         QVERIFY(Close(First));
     }
 
+    // The longest file name, in one piece with nowhere to break it: the box keeps within the
+    // screen and shows it whole, up to the closing quote and the words after it.
+    void longNameShowsWhole_data() { ArchTable(); }
+    void longNameShowsWhole()
+    {
+        QString Exe, Why;
+        if (!Prepare(Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        QVERIFY(QDir().mkpath(Work.filePath(Arch)));
+        const QString Name = QStringLiteral("0123456789").repeated(26).left(251);
+        const QString Long = CopyAs(Exe, Arch + QLatin1Char('/') + Name + QStringLiteral(".exe"));
+        QVERIFY(!Long.isEmpty());
+        TRunningCopy First;
+        QVERIFY2(Start(Long, First, Why), qPrintable(Why));
+        QProcess *Second = Launch(Long);
+        QVERIFY(Second);
+        const QString Box = RefusalBox(Second, Name);
+        QVERIFY2(!Box.isEmpty(), "no box captioned with the long name, or more than the box");
+        const QRect Screen = X->RootGeometry();
+        const QRect Frame = X->FrameGeometry(Box);
+        QVERIFY2(Screen.contains(Frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                        .arg(Frame.x())
+                                                        .arg(Frame.y())
+                                                        .arg(Frame.width())
+                                                        .arg(Frame.height())));
+        QString Read = ReadOffScreen(Box, Why);
+        QVERIFY2(Why.isEmpty(), qPrintable(Why));
+        Read = Read.simplified().remove(QLatin1Char(' '));
+        QVERIFY2(Read.startsWith(QStringLiteral("Однакопияприложения:\"")), qPrintable(Read));
+        QVERIFY2(Read.contains(QStringLiteral("\"-ужеработает")), qPrintable(Read));
+        QVERIFY(Dismiss(Second, Box));
+        QVERIFY(Close(First));
+    }
+
     // Windows' file names ignore letter case: STOPWATCH.EXE, started by a shortcut or a script
     // that spells it so, is the program that runs as stopwatch.exe. The box spells it as started.
     void letterCaseIsOneCopy_data() { ArchTable(); }

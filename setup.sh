@@ -50,6 +50,8 @@ if [ "$mode" = test ]; then
     packages+=(clang-format)
     # ... a keyboard layout with dead keys for the real-window key tests
     packages+=(x11-xkb-utils)
+    # ... and the input methods that hold a dead key or Compose sequence while the keys come
+    packages+=(ibus fcitx5 fcitx5-frontend-qt6)
     # Debian's checks of the package: lintian, and hardening-check from devscripts
     packages+=(lintian devscripts)
 fi

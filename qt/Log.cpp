@@ -294,9 +294,20 @@ bool TLogEdit::event(QEvent *Event)
     return QPlainTextEdit::event(Event);
 }
 
+void TLogEdit::DropComposition()
+{
+    FDropping = true;
+    // The box's own unfinished text goes, then the input method's state, with whatever it
+    // writes as it goes.
+    QInputMethodEvent Cleared;
+    QPlainTextEdit::inputMethodEvent(&Cleared);
+    QGuiApplication::inputMethod()->reset();
+    FDropping = false;
+}
+
 void TLogEdit::inputMethodEvent(QInputMethodEvent *Event)
 {
-    if (isReadOnly()) {
+    if (isReadOnly() || FDropping) {
         Event->ignore();
         return;
     }

@@ -48,6 +48,12 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
 
+    // Drops what an input method holds unfinished here (a dead key, a Compose sequence): it is
+    // neither written into the log nor kept to be finished later. Input methods write it when
+    // reset (fcitx5) or when the focus leaves (IBus), so that the stopwatch's keys and buttons
+    // wrote it; they drop it first.
+    void DropComposition();
+
     // Whether the view follows the log's end: its last line was in view when the view last
     // moved other than by a resize.
     bool FollowsEnd() const { return FFollowsEnd; }
@@ -71,6 +77,7 @@ private:
     bool FFollowsEnd = false;
     int FTopPosition = 0; // where the first visible line begins in the document
     bool FResizing = false;
+    bool FDropping = false;
 };
 
 // The length of the longest stretch of Text from From to To without a space at which a line may

@@ -4,6 +4,7 @@
 #include "qt/AppTitle.h"
 #include "qt/Bus.h"
 #include "qt/Display.h"
+#include "qt/KeysFirst.h"
 #include "qt/Platform.h"
 #include "qt/TForm1.h"
 #include "qt/Translation.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     AdaptToPlatform(Window, QGuiApplication::platformName());
     KeepLegacyNames(Window);
     CloseWhenDestroyed(Window);
+    KeysBeforeInputMethod(Window);
     Window.show();
     return App.exec();
 }

@@ -39,6 +39,7 @@ private slots:
     void inputMethodOffWhileRunning();
     void undoTakesBackOnlyTheUsers();
     void toolkitTextsInRussian();
+    void dropCompositionWritesNothing();
     void viewKeptThroughResizes_data();
     void viewKeptThroughResizes();
 
@@ -401,6 +402,28 @@ void TestLog::toolkitTextsInRussian()
 
 QTEST_MAIN(TestLog)
 #include "tst_log.moc"
+
+// What an input method holds unfinished goes when the stopwatch's keys and buttons drop it, and
+// the input method writes into the log as before afterwards.
+void TestLog::dropCompositionWritesNothing()
+{
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    Log->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return Log->hasFocus(); }));
+    Log->moveCursor(QTextCursor::End);
+    const QString Before = Log->toPlainText();
+    const auto Pending = [&] { return Log->textCursor().block().layout()->preeditAreaText(); };
+    QInputMethodEvent Dead(QStringLiteral("^"), {});
+    QCoreApplication::sendEvent(Log, &Dead);
+    QCOMPARE(Pending(), QStringLiteral("^"));
+    Log->DropComposition();
+    QCOMPARE(Pending(), QString());
+    QCOMPARE(Log->toPlainText(), Before);
+    QInputMethodEvent Commit;
+    Commit.setCommitString(QStringLiteral("ê"));
+    QCoreApplication::sendEvent(Log, &Commit);
+    QCOMPARE(Log->toPlainText(), Before + QStringLiteral("ê"));
+}
 
 void TestLog::viewKeptThroughResizes_data()
 {

@@ -246,18 +246,9 @@ bool TXSession::StartMutter()
     if (!MakeDirectories())
         return false;
 
-    // A bus of the session's own: mutter registers its services there, and it ends with the
-    // session, which dbus-run-session's child would not.
-    QProcess *Bus = Launch(QStringLiteral("dbus-daemon"),
-                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!Bus)
+    // mutter registers its services on the session's bus.
+    if (!StartBus())
         return false;
-    const std::optional<QByteArray> Address =
-        FirstLine(*Bus, 10000, QStringLiteral("dbus-daemon gave no address: "), FWhy);
-    if (!Address)
-        return false;
-    FBus = QString::fromLatin1(*Address);
 
     // The socket lives in the private runtime directory, so its name cannot clash.
     const QString Socket = QStringLiteral("wayland-stopwatch");
@@ -287,6 +278,22 @@ bool TXSession::StartMutter()
     FXauthority = Cookies.first().absoluteFilePath();
     FWayland = Socket;
     return WaitForManager(Mutter, QStringLiteral("mutter"));
+}
+
+bool TXSession::StartBus()
+{
+    // It ends with the session, which dbus-run-session's child would not.
+    QProcess *Bus = Launch(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!Bus)
+        return false;
+    const std::optional<QByteArray> Address =
+        FirstLine(*Bus, 10000, QStringLiteral("dbus-daemon gave no address: "), FWhy);
+    if (!Address)
+        return false;
+    FBus = QString::fromLatin1(*Address);
+    return true;
 }
 
 QProcessEnvironment TXSession::CompositorEnvironment() const

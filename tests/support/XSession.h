@@ -28,6 +28,9 @@ public:
     // Starts a window manager, "openbox" or "twm", and waits until it has taken the screen;
     // null with Why() set when it does not come up. End() stops it.
     QProcess *StartManager(const QString &Name);
+    // Starts a session bus of this session's own, which its programs are then given; false with
+    // Why() set when it does not come up.
+    bool StartBus();
     // Starts mutter as a headless Wayland compositor on a private session bus instead, with
     // XWayland as this session's X display. Programs then get WAYLAND_DISPLAY, DISPLAY and
     // XAUTHORITY as in a Wayland desktop session, and no QT_QPA_PLATFORM.

@@ -25,8 +25,10 @@ public:
     bool Start();
     // Starts the server alone, with a screen of Size ("WxH"), and no window manager.
     bool StartServer(const QString &Size = QStringLiteral("1024x768"));
-    // Starts a window manager, "openbox" or "twm", and waits until it has taken the screen;
-    // null with Why() set when it does not come up. End() stops it.
+    // Starts a window manager, "openbox", "twm" or "kwin_x11" (on the session's bus, which it is
+    // started for), and waits until it has taken the screen; null with Why() set when it does
+    // not come up. End() stops it. kwin reads its settings from the session's configuration
+    // directory (kwinrc).
     QProcess *StartManager(const QString &Name);
     // Starts a session bus of this session's own, which its programs are then given; false with
     // Why() set when it does not come up.

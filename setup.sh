@@ -59,6 +59,11 @@ if [ "$mode" = test ]; then
     packages+=(clang libclang-rt-dev)
     # ... a keyboard layout with dead keys for the real-window key tests
     packages+=(x11-xkb-utils)
+    # ... and the input methods that hold a dead key or Compose sequence while the keys come
+    packages+=(ibus fcitx5 fcitx5-frontend-qt6)
+    # ... and what window managers do to the window from outside: kwin (with its decoration) as
+    # well as openbox, and wmctrl to ask them as their menus do
+    packages+=(kwin-x11 kwin-style-breeze wmctrl)
     # Debian's checks of the package: lintian, and hardening-check from devscripts
     packages+=(lintian devscripts)
     # ... and minimal Debian systems, for the README's commands on a new machine

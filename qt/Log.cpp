@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -29,6 +30,43 @@ TLogEdit::TLogEdit(QWidget *Parent) : QPlainTextEdit(Parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QAccessible::installFactory(LogAccessible); // once: Qt keeps no factory twice
     connect(document(), &QTextDocument::contentsChange, this, &TLogEdit::ContentsChange);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!FResizing)
+            NoteView();
+    });
+}
+
+void TLogEdit::NoteView()
+{
+    // Hidden, the view has no size of its own to be measured against.
+    if (!isVisible())
+        return;
+    const QTextBlock Last = document()->lastBlock();
+    FFollowsEnd = blockBoundingGeometry(Last).translated(contentOffset()).bottom() <=
+                  viewport()->rect().bottom() + 1;
+    const QTextBlock Top = firstVisibleBlock();
+    const QTextLayout *Layout = Top.layout();
+    const int Line = verticalScrollBar()->value() - Top.firstLineNumber();
+    FTopPosition =
+        Top.position() +
+        (Layout && Line > 0 && Line < Layout->lineCount() ? Layout->lineAt(Line).textStart() : 0);
+}
+
+void TLogEdit::RestoreView()
+{
+    QScrollBar *Bar = verticalScrollBar();
+    if (FFollowsEnd) {
+        Bar->setValue(Bar->maximum());
+        return;
+    }
+    const QTextBlock Block = document()->findBlock(FTopPosition);
+    if (!Block.isValid())
+        return;
+    // Laid out at the new width, so that its lines are known.
+    (void)document()->documentLayout()->blockBoundingRect(Block);
+    const QTextLine Line = Block.layout()->lineForTextPosition(FTopPosition - Block.position());
+    // The bar counts lines as the view does: the block's first, and its lines from there.
+    Bar->setValue(Block.firstLineNumber() + (Line.isValid() ? Line.lineNumber() : 0));
 }
 
 void TLogEdit::ContentsChange(int From, int Removed, int Added)
@@ -204,12 +242,15 @@ void TLogEdit::AppendLine(const QString &Line)
 {
     appendPlainText(Line);
     document()->clearUndoRedoStacks();
+    // Qt follows the end itself when it was in view; a view that did not move is noted here.
+    NoteView();
 }
 
 void TLogEdit::ClearLines()
 {
     clear();
     document()->clearUndoRedoStacks();
+    NoteView();
 }
 
 QVariant TLogEdit::inputMethodQuery(Qt::InputMethodQuery Query) const
@@ -223,6 +264,14 @@ QVariant TLogEdit::inputMethodQuery(Qt::InputMethodQuery Query) const
 bool TLogEdit::event(QEvent *Event)
 {
     switch (Event->type()) {
+    case QEvent::Resize: {
+        // The view Qt leaves after the new layout is not noted: it is replaced.
+        FResizing = true;
+        const bool Handled = QPlainTextEdit::event(Event);
+        RestoreView();
+        FResizing = false;
+        return Handled;
+    }
     case QEvent::InputMethodQuery:
         if (isReadOnly()) {
             auto *Query = static_cast<QInputMethodQueryEvent *>(Event);
@@ -245,9 +294,20 @@ bool TLogEdit::event(QEvent *Event)
     return QPlainTextEdit::event(Event);
 }
 
+void TLogEdit::DropComposition()
+{
+    FDropping = true;
+    // The box's own unfinished text goes, then the input method's state, with whatever it
+    // writes as it goes.
+    QInputMethodEvent Cleared;
+    QPlainTextEdit::inputMethodEvent(&Cleared);
+    QGuiApplication::inputMethod()->reset();
+    FDropping = false;
+}
+
 void TLogEdit::inputMethodEvent(QInputMethodEvent *Event)
 {
-    if (isReadOnly()) {
+    if (isReadOnly() || FDropping) {
         Event->ignore();
         return;
     }

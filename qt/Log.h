@@ -48,6 +48,16 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
 
+    // Drops what an input method holds unfinished here (a dead key, a Compose sequence): it is
+    // neither written into the log nor kept to be finished later. Input methods write it when
+    // reset (fcitx5) or when the focus leaves (IBus), so that the stopwatch's keys and buttons
+    // wrote it; they drop it first.
+    void DropComposition();
+
+    // Whether the view follows the log's end: its last line was in view when the view last
+    // moved other than by a resize.
+    bool FollowsEnd() const { return FFollowsEnd; }
+
 protected:
     bool event(QEvent *Event) override;
     void inputMethodEvent(QInputMethodEvent *Event) override;
@@ -56,6 +66,18 @@ private:
     // Before the document's layout sees the change, so the change is laid out once, and in the
     // mode it needs.
     void ContentsChange(int From, int Removed, int Added);
+
+    // The view across resizes (the window maximised, restored, made taller): Qt keeps the
+    // first visible block, which a view that showed everything leaves at the top, so that the
+    // next lines were written out of sight. Noted whenever the view moves but by a resize, and
+    // put back after each one: the end if the last line was in view, else the first visible
+    // line, by its text.
+    void NoteView();
+    void RestoreView();
+    bool FFollowsEnd = false;
+    int FTopPosition = 0; // where the first visible line begins in the document
+    bool FResizing = false;
+    bool FDropping = false;
 };
 
 // The length of the longest stretch of Text from From to To without a space at which a line may

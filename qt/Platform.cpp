@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 
+#include "qt/OnTop.h"
 #include "qt/TForm1.h"
 #include "qt/X11Manager.h"
 
@@ -68,4 +69,5 @@ void AdaptToPlatform(TForm1 &Form, const QString &PlatformName)
         QObject::connect(Manager, &TX11Manager::KeepsAboveChanged, Offer,
                          &TStayOnTopOffer::SetOffered);
     }
+    FollowStayOnTop(Form);
 }

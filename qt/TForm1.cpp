@@ -25,6 +25,7 @@
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/Log.h"
+#include "qt/OnTop.h"
 #include "qt/Placement.h"
 
 TForm1 *Form1 = nullptr;
@@ -371,8 +372,13 @@ void TForm1::CheckBox1Click()
     Flags.setFlag(Qt::WindowStaysOnTopHint, CheckBox1->isChecked());
     if (QWindow *Handle = windowHandle()) {
         // Through the native window, so it neither hides nor moves as setWindowFlags would.
+        // Qt asks only when its record changes, which the window manager's own changes of the
+        // state leave behind.
+        const bool QtAsks = Handle->flags() != Flags;
         Handle->setFlags(Flags);
         overrideWindowFlags(Flags);
+        if (!QtAsks)
+            AskStayOnTop(*Handle, CheckBox1->isChecked());
     } else {
         setWindowFlags(Flags);
     }

@@ -5,6 +5,7 @@
 #include "qt/AppTitle.h"
 #include "qt/Bus.h"
 #include "qt/Display.h"
+#include "qt/KeysFirst.h"
 #include "qt/Platform.h"
 #include "qt/StartWatch.h"
 #include "qt/TForm1.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     AdaptToPlatform(Window, QGuiApplication::platformName());
     KeepLegacyNames(Window);
     CloseWhenDestroyed(Window);
+    KeysBeforeInputMethod(Window);
     Window.show();
     // Once the loop runs with the window shown, the start is done.
     QTimer::singleShot(0, &Window, [] { StartDone(); });

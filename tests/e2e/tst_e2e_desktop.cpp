@@ -11,6 +11,7 @@
 
 #include "E2eTest.h"
 #include "RunningCopy.h"
+#include "SwitchLook.h"
 #include "XSession.h"
 
 namespace
@@ -20,13 +21,6 @@ int Luma(QRgb Pixel)
 {
     return (qRed(Pixel) * 299 + qGreen(Pixel) * 587 + qBlue(Pixel) * 114) / 1000;
 }
-
-// The stay-on-top switch as a user sees it in a picture of the window's client area.
-struct TSwitchLook {
-    bool Drawn = false;   // the status strip is painted, not the black of an unmapped window
-    bool Ticked = false;  // a dark mark in the box
-    bool Enabled = false; // the caption in the text colour, not greyed out
-};
 
 } // namespace
 
@@ -84,34 +78,7 @@ private:
         return QImage(File);
     }
 
-    // The switch sits at (8, 2) in the 20 pixels high status strip: its box at the left, then
-    // its caption.
-    TSwitchLook Switch()
-    {
-        TSwitchLook Look;
-        const QImage Shot = Client();
-        if (Shot.isNull())
-            return Look;
-        const int Top = Shot.height() - 18;
-        int DarkInBox = 0;
-        int DarkestCaption = 255;
-        for (int Y = Top; Y < Top + 15; ++Y) {
-            for (int X = 8; X < 24; ++X)
-                DarkInBox += Luma(Shot.pixel(X, Y)) < 90;
-            for (int X = 26; X < 120; ++X)
-                DarkestCaption = std::min(DarkestCaption, Luma(Shot.pixel(X, Y)));
-        }
-        // The window is there, uncovered, when the blue of its display shows, and between the
-        // switch and the clock there is only the strip itself.
-        int Blue = 0;
-        for (int Y = 0; Y < Shot.height() / 2; ++Y)
-            for (int X = Shot.width() / 2; X < Shot.width(); ++X)
-                Blue += Shot.pixel(X, Y) == qRgb(0, 0, 255);
-        Look.Drawn = Blue > 500 && Luma(Shot.pixel(135, Shot.height() - 10)) > 150;
-        Look.Ticked = DarkInBox > 6;
-        Look.Enabled = DarkestCaption < 80;
-        return Look;
-    }
+    TSwitchLook Switch() { return LookAtSwitch(Client()); }
 
     bool Offered()
     {

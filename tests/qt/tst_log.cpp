@@ -8,11 +8,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <memory>
 
+#include "core/Design.h"
 #include "qt/Log.h"
 #include "qt/TForm1.h"
 #include "qt/Translation.h"
@@ -37,6 +39,9 @@ private slots:
     void inputMethodOffWhileRunning();
     void undoTakesBackOnlyTheUsers();
     void toolkitTextsInRussian();
+    void dropCompositionWritesNothing();
+    void viewKeptThroughResizes_data();
+    void viewKeptThroughResizes();
 
 private:
     TForm1 *F = nullptr;
@@ -72,6 +77,36 @@ QStringList LaidOut(const QTextBlock &Block)
         Lines << Block.text().mid(Line.textStart(), Line.textLength());
     }
     return Lines;
+}
+
+// Whether the log's last line is wholly in view.
+bool LastLineInView(const QPlainTextEdit *Log)
+{
+    const QTextBlock Last = Log->document()->lastBlock();
+    const QTextLayout *Layout = Last.layout();
+    if (!Layout || Layout->lineCount() == 0)
+        return false;
+    const QPoint Corner(2, Log->viewport()->height() - 2);
+    const QTextCursor Bottom = Log->cursorForPosition(Corner);
+    // The line at the view's bottom is the last one, or the view ends below it.
+    return Bottom.block() == Last &&
+           Layout->lineForTextPosition(Bottom.positionInBlock()).lineNumber() ==
+               Layout->lineCount() - 1;
+}
+
+// The view's first line, as the user reads it: where it starts in the log, and its text.
+QString FirstLineInView(const QPlainTextEdit *Log)
+{
+    const QTextCursor Top = Log->cursorForPosition(QPoint(2, 2));
+    const QTextLine Line = Top.block().layout()->lineForTextPosition(Top.positionInBlock());
+    return QStringLiteral("%1: ").arg(Top.block().position() + Line.textStart()) +
+           Top.block().text().mid(Line.textStart(), Line.textLength());
+}
+
+// Where the view's first line starts in the log: its lines are wrapped anew at another width.
+QString FirstLineStart(const QPlainTextEdit *Log)
+{
+    return FirstLineInView(Log).section(QLatin1Char(':'), 0, 0);
 }
 
 } // namespace
@@ -367,3 +402,84 @@ void TestLog::toolkitTextsInRussian()
 
 QTEST_MAIN(TestLog)
 #include "tst_log.moc"
+
+// What an input method holds unfinished goes when the stopwatch's keys and buttons drop it, and
+// the input method writes into the log as before afterwards.
+void TestLog::dropCompositionWritesNothing()
+{
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    Log->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return Log->hasFocus(); }));
+    Log->moveCursor(QTextCursor::End);
+    const QString Before = Log->toPlainText();
+    const auto Pending = [&] { return Log->textCursor().block().layout()->preeditAreaText(); };
+    QInputMethodEvent Dead(QStringLiteral("^"), {});
+    QCoreApplication::sendEvent(Log, &Dead);
+    QCOMPARE(Pending(), QStringLiteral("^"));
+    Log->DropComposition();
+    QCOMPARE(Pending(), QString());
+    QCOMPARE(Log->toPlainText(), Before);
+    QInputMethodEvent Commit;
+    Commit.setCommitString(QStringLiteral("ê"));
+    QCoreApplication::sendEvent(Log, &Commit);
+    QCOMPARE(Log->toPlainText(), Before + QStringLiteral("ê"));
+}
+
+void TestLog::viewKeptThroughResizes_data()
+{
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<QList<QSize>>("sizes");
+    const QSize Design(Design::Client.Width, Design::Client.Height);
+    const QSize Maximised(1000, 760);
+    const QSize Taller = Design + QSize(0, 17);
+    const QSize Wider = Design + QSize(150, 0);
+    QTest::newRow("at the end, maximised and restored") << true << QList{Maximised, Design};
+    QTest::newRow("at the end, a little taller and back") << true << QList{Taller, Design};
+    QTest::newRow("at the end, wider and back") << true << QList{Wider, Design};
+    QTest::newRow("at the end, wider") << true << QList{Wider};
+    QTest::newRow("scrolled up, maximised and restored") << false << QList{Maximised, Design};
+    QTest::newRow("scrolled up, a little taller and back") << false << QList{Taller, Design};
+    QTest::newRow("scrolled up, wider and back") << false << QList{Wider, Design};
+}
+
+// A run's log that shows its end keeps showing it through every resize, so the next lap is
+// seen; scrolled up, its first visible line stays at the top, where the view can keep it there.
+void TestLog::viewKeptThroughResizes()
+{
+    QFETCH(bool, atEnd);
+    QFETCH(QList<QSize>, sizes);
+    auto *Log = qobject_cast<TLogEdit *>(F->Memo1);
+    QVERIFY(Log);
+    F->BitBtn1->click();
+    for (int I = 0; I < 12; ++I)
+        F->BitBtn3->click();
+    QVERIFY(LastLineInView(Log));
+    QVERIFY(Log->FollowsEnd());
+    QString Top;
+    if (!atEnd) {
+        // A user scrolls up to the third lap's line.
+        QScrollBar *Bar = Log->verticalScrollBar();
+        while (Bar->value() > 0 && !FirstLineInView(Log).contains(QStringLiteral(":    3.")))
+            Bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QVERIFY2(FirstLineInView(Log).contains(QStringLiteral(":    3.")),
+                 qPrintable(FirstLineInView(Log)));
+        Top = FirstLineStart(Log);
+        QVERIFY(!LastLineInView(Log));
+    }
+    for (const QSize &Size : sizes) {
+        F->resize(Size);
+        QTRY_COMPARE(F->size(), Size);
+        QCoreApplication::processEvents();
+        if (atEnd)
+            QVERIFY2(LastLineInView(Log), qPrintable(FirstLineInView(Log)));
+        else if (!LastLineInView(Log)) // where everything fits, the top line is the log's first
+            QCOMPARE(FirstLineStart(Log), Top);
+    }
+    if (!atEnd)
+        QCOMPARE(FirstLineStart(Log), Top);
+    F->BitBtn3->click();
+    QCOMPARE(LastLineInView(Log), atEnd);
+    if (!atEnd)
+        QCOMPARE(FirstLineStart(Log), Top);
+    F->BitBtn2->click();
+}

@@ -173,6 +173,35 @@ QProcess *TXSession::StartManager(const QString &Name)
         }
         return Wm;
     }
+    if (Name == QLatin1String("kwin_x11")) {
+        if (const QString Missing = MissingTools({Name, QStringLiteral("dbus-daemon")});
+            !Missing.isEmpty()) {
+            FWhy = Missing;
+            return nullptr;
+        }
+        // It registers itself on the session bus, and waits for one.
+        if (FBus.isEmpty() && !StartBus())
+            return nullptr;
+        QProcess *Wm = Launch(Name, {});
+        // It sets no work area of its own until a panel or a screen change asks for one.
+        const auto Up = [&] {
+            const QString Root = Run(QStringLiteral("xprop"), {QStringLiteral("-root")}).Text();
+            return Root.contains(QStringLiteral("_NET_SUPPORTING_WM_CHECK(WINDOW)")) &&
+                   Root.contains(QStringLiteral("_NET_NUMBER_OF_DESKTOPS(CARDINAL)")) &&
+                   Root.contains(QStringLiteral("_NET_SUPPORTED(ATOM)"));
+        };
+        if (Wm &&
+            !QTest::qWaitFor([&] { return Wm->state() != QProcess::Running || Up(); }, 60000)) {
+            FWhy = QStringLiteral("kwin_x11 did not come up on ") + FDisplay;
+            return nullptr;
+        }
+        if (Wm && Wm->state() != QProcess::Running) {
+            FWhy = QStringLiteral("kwin_x11 ended: ") +
+                   QString::fromLocal8Bit(Wm->readAllStandardError());
+            return nullptr;
+        }
+        return Wm;
+    }
     QProcess *Wm = Launch(Name, {QStringLiteral("--sm-disable")});
     return Wm && WaitForManager(Wm, Name) ? Wm : nullptr;
 }
@@ -248,18 +277,9 @@ bool TXSession::StartMutter()
     if (!MakeDirectories())
         return false;
 
-    // A bus of the session's own: mutter registers its services there, and it ends with the
-    // session, which dbus-run-session's child would not.
-    QProcess *Bus = Launch(QStringLiteral("dbus-daemon"),
-                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!Bus)
+    // mutter registers its services on the session's bus.
+    if (!StartBus())
         return false;
-    const std::optional<QByteArray> Address =
-        FirstLine(*Bus, 10000, QStringLiteral("dbus-daemon gave no address: "), FWhy);
-    if (!Address)
-        return false;
-    FBus = QString::fromLatin1(*Address);
 
     // The socket lives in the private runtime directory, so its name cannot clash.
     const QString Socket = QStringLiteral("wayland-stopwatch");
@@ -289,6 +309,22 @@ bool TXSession::StartMutter()
     FXauthority = Cookies.first().absoluteFilePath();
     FWayland = Socket;
     return WaitForManager(Mutter, QStringLiteral("mutter"));
+}
+
+bool TXSession::StartBus()
+{
+    // It ends with the session, which dbus-run-session's child would not.
+    QProcess *Bus = Launch(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!Bus)
+        return false;
+    const std::optional<QByteArray> Address =
+        FirstLine(*Bus, 10000, QStringLiteral("dbus-daemon gave no address: "), FWhy);
+    if (!Address)
+        return false;
+    FBus = QString::fromLatin1(*Address);
+    return true;
 }
 
 QProcessEnvironment TXSession::CompositorEnvironment() const

@@ -25,9 +25,14 @@ public:
     bool Start();
     // Starts the server alone, with a screen of Size ("WxH"), and no window manager.
     bool StartServer(const QString &Size = QStringLiteral("1024x768"));
-    // Starts a window manager, "openbox" or "twm", and waits until it has taken the screen;
-    // null with Why() set when it does not come up. End() stops it.
+    // Starts a window manager, "openbox", "twm" or "kwin_x11" (on the session's bus, which it is
+    // started for), and waits until it has taken the screen; null with Why() set when it does
+    // not come up. End() stops it. kwin reads its settings from the session's configuration
+    // directory (kwinrc).
     QProcess *StartManager(const QString &Name);
+    // Starts a session bus of this session's own, which its programs are then given; false with
+    // Why() set when it does not come up.
+    bool StartBus();
     // Starts mutter as a headless Wayland compositor on a private session bus instead, with
     // XWayland as this session's X display. Programs then get WAYLAND_DISPLAY, DISPLAY and
     // XAUTHORITY as in a Wayland desktop session, and no QT_QPA_PLATFORM.

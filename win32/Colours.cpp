@@ -20,13 +20,13 @@ COLORREF Colour(TRgb Rgb)
 
 TViewColours ViewColours(const TSystemColours &System)
 {
-    const COLORREF Strip =
+    const COLORREF OnFace =
         Colour(ReadableOn(Rgb(System.WindowText), Rgb(System.Face), Rgb(System.FaceText)));
     if (System.HighContrast)
-        return {System.WindowText, System.Window, System.WindowText, System.Window, Strip};
+        return {System.WindowText, System.Window, System.WindowText, System.Window, OnFace};
     const COLORREF Log = Colour(ReadableOn(Rgb(System.WindowText), Design::Memo1Back));
     return {Colour(Design::LabelSecText), Colour(Design::LabelSecBack), Log,
-            Colour(Design::Memo1Back), Strip};
+            Colour(Design::Memo1Back), OnFace};
 }
 
 TSystemColours SystemColours()

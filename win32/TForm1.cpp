@@ -237,6 +237,8 @@ void TForm1::DescribeControls()
     SetAccessibleTexts(Memo1, CaptionName(Wide(Texts::GroupBox2)));
     for (std::size_t I = 0; I < Design::ButtonCount; ++I)
         SetAccessibleTexts(BitBtns[I], {}, Wide(Design::Buttons[I].Hint));
+    // The status clock by its whole text, of which a narrow strip shows only the end.
+    SetAccessibleTexts(LabelTime, FLabelTime);
 }
 
 void TForm1::MakeResources()
@@ -526,8 +528,9 @@ HBRUSH TForm1::OnCtlColor(HDC Dc, HWND Control)
         SetBkColor(Dc, FColours.LogBack);
         return FBrushLog;
     }
-    if (Control == LabelTime || Control == CheckBox1) {
-        SetTextColor(Dc, FColours.StripText);
+    if (Control == LabelTime || Control == CheckBox1 || Control == GroupBox1 ||
+        Control == GroupBox2) {
+        SetTextColor(Dc, FColours.FaceText);
         SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
         return GetSysColorBrush(COLOR_BTNFACE);
     }
@@ -567,8 +570,12 @@ void TForm1::ColoursChanged()
 
 void TForm1::OnTimer(UINT_PTR Id)
 {
-    if (Id == Timer1)
-        Stopwatch.Timer1Timer();
+    if (Id != Timer1)
+        return;
+    Stopwatch.Timer1Timer();
+    // Gone from outside: the program ends as if the user had closed the window.
+    if (FWatch.Gone(Handle))
+        PostMessageW(Handle, WM_CLOSE, 0, 0);
 }
 
 void TForm1::OnSize(WPARAM Kind)
@@ -668,6 +675,7 @@ void TForm1::SetLabelTime(const std::string &Text)
     if (Wider == FLabelTime)
         return;
     FLabelTime = std::move(Wider);
+    SetAccessibleName(LabelTime, FLabelTime);
     PlaceLabelTime();
 }
 

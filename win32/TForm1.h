@@ -10,6 +10,7 @@
 #include "Colours.h"
 #include "Dpi.h"
 #include "Log.h"
+#include "WindowGone.h"
 #include "__Clock.h"
 #include "core/Stopwatch.h"
 
@@ -132,6 +133,8 @@ private:
     std::wstring FCaption;
     // The control that had the focus when the window was last deactivated.
     HWND FLastFocus = nullptr;
+    // Whether Wine's X window is still there, looked at every tick.
+    TWindowWatch FWatch;
 };
 
 extern TForm1 *Form1;

@@ -701,6 +701,65 @@ private slots:
         QVERIFY(Closed);
     }
 
+    // With a dark face and white face text, as a dark colour scheme sets them, and the window
+    // text left black: the captions drawn on the face (the group boxes' and the check box's)
+    // are white, not black on dark grey, whatever the visual style's own colour for them.
+    void captionsReadableOnADarkFace_data() { ArchTable(); }
+    void captionsReadableOnADarkFace()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
+        const auto Restore = qScopeGuard([&] {
+            for (const char *Name : {"ButtonFace", "ButtonText"})
+                Wine->DeleteValue(Colors, QString::fromLatin1(Name));
+            Wine->WaitIdle();
+        });
+        QVERIFY(
+            Wine->SetValue(Colors, QStringLiteral("ButtonFace"), QStringLiteral("40 40 40")).Ok);
+        QVERIFY(
+            Wine->SetValue(Colors, QStringLiteral("ButtonText"), QStringLiteral("255 255 255")).Ok);
+        Wine->WaitIdle();
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        // Where each caption lies at 96 dpi, between the frame's lines.
+        struct TArea {
+            const char *Name;
+            QRect Area;
+        };
+        const TArea Areas[] = {
+            {"Текущее время секундомера", QRect(QPoint(116, 24), QPoint(255, 36))},
+            {"Отсечки", QRect(QPoint(116, 70), QPoint(160, 82))},
+            {"Всегда наверху", QRect(QPoint(28, 158), QPoint(100, 170))},
+        };
+        QImage Shot;
+        int Light = 0;
+        int Black = 0;
+        for (const TArea &Caption : Areas) {
+            // Looked at until the window is drawn.
+            const bool Drawn = QTest::qWaitFor(
+                [&] {
+                    Shot = Picture(Copy, QStringLiteral("dark"));
+                    Light = Black = 0;
+                    for (int Y = Caption.Area.top(); !Shot.isNull() && Y <= Caption.Area.bottom();
+                         ++Y)
+                        for (int X0 = Caption.Area.left(); X0 <= Caption.Area.right(); ++X0) {
+                            const QRgb P = Shot.pixel(X0, Y);
+                            Light += qRed(P) > 200 && qGreen(P) > 200 && qBlue(P) > 200;
+                            Black += qRed(P) < 30 && qGreen(P) < 30 && qBlue(P) < 30;
+                        }
+                    return Light > 20 && Black == 0;
+                },
+                10000);
+            QVERIFY2(Drawn, qPrintable(QStringLiteral("%1: light %2, black %3")
+                                           .arg(QString::fromUtf8(Caption.Name))
+                                           .arg(Light)
+                                           .arg(Black)));
+        }
+        QVERIFY(Close(Copy));
+    }
+
     // With no window manager to take it first, the program sees Alt+F4 as on Windows: Windows'
     // close command, which closes the window idle and in a run alike, with exit status 0, as
     // the title bar's close button does, and takes no lap. Alt alone and with other keys takes

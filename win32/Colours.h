@@ -29,3 +29,8 @@ TViewColours ViewColours(const TSystemColours &System);
 
 // The system's colours now, high contrast included.
 TSystemColours SystemColours();
+
+// Whether the visual style's text colour for Part of Class (a group box's caption) reads on
+// Back. True without a style, or where the style names no colour: the control then draws in the
+// colours its parent gives it.
+bool StyleTextReadsOn(const wchar_t *Class, int Part, int State, COLORREF Back);

@@ -1,6 +1,8 @@
 #include "TForm1.h"
 
 #include <algorithm>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <windowsx.h>
 
 #include "Accessible.h"
@@ -124,6 +126,7 @@ bool TForm1::Create()
     MakeResources();
     MakeColours();
     CreateControls();
+    StyleGroupBoxes();
     // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
     // of the window's topmost state from working.
     CreateHints();
@@ -467,6 +470,9 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
     case WM_SETTINGCHANGE:
         OnSettingChange(W);
         return 0;
+    case WM_THEMECHANGED:
+        ColoursChanged();
+        return 0;
     case WM_DISPLAYCHANGE:
         OnDisplayChange();
         return 0;
@@ -561,9 +567,20 @@ void TForm1::OnDisplayChange()
     KeepReachable();
 }
 
+void TForm1::StyleGroupBoxes()
+{
+    const bool Styled =
+        StyleTextReadsOn(L"Button", BP_GROUPBOX, GBS_NORMAL, GetSysColor(COLOR_BTNFACE));
+    // A style of no name is none: the control then draws without one. An empty name would be,
+    // on Windows; Wine takes it for no choice at all.
+    for (HWND Box : {GroupBox1, GroupBox2})
+        SetWindowTheme(Box, Styled ? nullptr : L" ", Styled ? nullptr : L" ");
+}
+
 void TForm1::ColoursChanged()
 {
     MakeColours();
+    StyleGroupBoxes();
     PlaceLabelTime();
     RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

@@ -99,6 +99,9 @@ private:
     LRESULT OnNcDestroy(WPARAM W, LPARAM L);
     // New system colours or a switch of high contrast.
     void ColoursChanged();
+    // The group boxes drawn in the visual style, or as without one, in the form's colours, where
+    // the style's caption colour does not read on the face.
+    void StyleGroupBoxes();
 
     void CreateControls();
     void CreateHints();

@@ -240,13 +240,15 @@ TLog::TView TLog::SaveView() const
     const LRESULT Count = SendMessageW(FEdit, EM_GETLINECOUNT, 0, 0);
     const LRESULT First = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
     TView View;
-    View.LastInView = First + VisibleLines() >= Count;
-    if (FAnchor >= 0 && FAnchor <= GetWindowTextLengthW(FEdit) && First == FAnchorLine &&
-        SendMessageW(FEdit, EM_LINEFROMCHAR, FAnchor, 0) == First)
+    // Still as RestoreView left it, with the same text: the view the user had before, even where
+    // a larger size showed all of the log and so its last line too.
+    if (FAnchor >= 0 && First == FAnchorLine && GetWindowTextLengthW(FEdit) == FAnchorLength) {
         View.FirstChar = FAnchor;
-    else
-        View.FirstChar =
-            std::max<LRESULT>(0, SendMessageW(FEdit, EM_LINEINDEX, std::min(First, Count - 1), 0));
+        return View;
+    }
+    View.LastInView = First + VisibleLines() >= Count;
+    View.FirstChar =
+        std::max<LRESULT>(0, SendMessageW(FEdit, EM_LINEINDEX, std::min(First, Count - 1), 0));
     return View;
 }
 
@@ -260,6 +262,7 @@ void TLog::RestoreView(const TView &View)
         SendMessageW(FEdit, EM_LINESCROLL, 0, Top - First);
     FAnchor = View.LastInView ? -1 : View.FirstChar;
     FAnchorLine = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    FAnchorLength = GetWindowTextLengthW(FEdit);
 }
 
 LRESULT CALLBACK TLog::EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,

@@ -68,9 +68,11 @@ private:
     std::size_t FPiece = 0;
     bool FGrow = true;
     double FScore = 0;
-    // The character whose line RestoreView last put at the top, and that line: while the view
-    // stays there, the next wrapping keeps that character's line at the top, not the start of
-    // the line that holds it now, so that a return to the former size is exact.
+    // The character whose line RestoreView last put at the top, that line, and the length of the
+    // text then: while the view and the text stay so, the next wrapping keeps that character's
+    // line at the top, not the start of the line that holds it now, so that a return to the
+    // former size is exact, also from a size that shows the whole log.
     LRESULT FAnchor = -1;
     LRESULT FAnchorLine = -1;
+    LRESULT FAnchorLength = -1;
 };

@@ -247,6 +247,78 @@ private slots:
         QVERIFY(Close(Copy));
     }
 
+    // A log that the maximised window shows whole, scrolled up by the user: maximised it shows
+    // all of it, and restored it is back where the user left it, not at its end. A lap taken
+    // while maximised does move it to the end, where the next restore keeps it.
+    void scrolledViewKeptWhenTheMaximisedWindowShowsAll_data() { ArchTable(); }
+    void scrolledViewKeptWhenTheMaximisedWindowShowsAll()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        const int Laps = 16;
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(Laps),
+                        QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("space")},
+                       60000)
+                    .Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 2,
+            30000);
+        const auto Maximised = [&](bool On) {
+            return ToggleMaximised(Copy) &&
+                   QTest::qWaitFor(
+                       [&] {
+                           return State(Arch) ==
+                                  (On ? QStringLiteral("maximised") : QStringLiteral("normal"));
+                       },
+                       10000);
+        };
+        // Scrolled up with the wheel, a few lines from the top.
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
+                        QStringLiteral("200"), QStringLiteral("110")})
+                    .Ok);
+        TView Scrolled;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("4")});
+                Scrolled = View(Arch);
+                return Scrolled.First >= 0 && Scrolled.First <= 6;
+            },
+            30000));
+        QVERIFY2(Scrolled.First > 0 && !Scrolled.LastInView, qPrintable(Scrolled.Text));
+        TView Got;
+        QVERIFY(Maximised(true));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (Got = View(Arch)).LastInView && Got.First == 0; }, 10000),
+            qPrintable(QStringLiteral("maximised: ") + Got.Text));
+        QVERIFY(Maximised(false));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         Got = View(Arch);
+                         return Got.First == Scrolled.First && Got.FirstChar == Scrolled.FirstChar;
+                     },
+                     10000),
+                 qPrintable(QStringLiteral("restored: %1, was %2").arg(Got.Text, Scrolled.Text)));
+
+        // Maximised again, a lap: the log follows it, and restored it shows its end.
+        QVERIFY(Maximised(true));
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 3,
+            10000);
+        QVERIFY(Maximised(false));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (Got = View(Arch)).LastInView && Got.First > 0; }, 10000),
+            qPrintable(QStringLiteral("restored after a lap: ") + Got.Text));
+        QVERIFY(StopRun(Copy));
+        QVERIFY(Close(Copy));
+    }
+
     // After a run, Undo (Ctrl+Z, or EM_UNDO from another program) takes back none of the
     // stopwatch's lines and does not bring back what Start cleared; what the user typed, it
     // takes back.

@@ -203,7 +203,6 @@ private:
     LONG FReferences = 1;
 };
 
-// The answer to WM_GETOBJECT for the client area; 0 leaves the question to Windows.
 // The texts of every control given some, on the window's one thread.
 std::map<HWND, std::shared_ptr<TTexts>> &Given()
 {
@@ -211,6 +210,7 @@ std::map<HWND, std::shared_ptr<TTexts>> &Given()
     return Texts;
 }
 
+// The answer to WM_GETOBJECT for the client area; 0 leaves the question to Windows.
 LRESULT ClientObject(HWND Control, WPARAM W, const std::shared_ptr<TTexts> &Texts)
 {
     // COM only when a screen reader asks, on the window's thread, for the rest of the process.

@@ -125,7 +125,6 @@ bool TLog::Refused(UINT Message) const
     case WM_SETTEXT:
     case EM_REPLACESEL:
     case EM_SETREADONLY:
-    case EM_SETHANDLE:
     case WM_CUT:
     case WM_CLEAR:
     case WM_UNDO:

@@ -571,6 +571,10 @@ void TForm1::StyleGroupBoxes()
 {
     const bool Styled =
         StyleTextReadsOn(L"Button", BP_GROUPBOX, GBS_NORMAL, GetSysColor(COLOR_BTNFACE));
+    // Each change of a control's style repaints it; settings change often.
+    if (Styled == FBoxesStyled)
+        return;
+    FBoxesStyled = Styled;
     // A style of no name is none: the control then draws without one. An empty name would be,
     // on Windows; Wine takes it for no choice at all.
     for (HWND Box : {GroupBox1, GroupBox2})

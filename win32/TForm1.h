@@ -138,6 +138,8 @@ private:
     HWND FLastFocus = nullptr;
     // Whether Wine's X window is still there, looked at every tick.
     TWindowWatch FWatch;
+    // Whether the group boxes follow the visual style, as every control does at first.
+    bool FBoxesStyled = true;
 };
 
 extern TForm1 *Form1;

@@ -1,6 +1,8 @@
 #include "Accessible.h"
 
 #include <commctrl.h>
+#include <map>
+#include <memory>
 #include <oleacc.h>
 #include <utility>
 
@@ -19,6 +21,14 @@ bool IsSelf(const VARIANT &Child)
     return Child.vt == VT_I4 && Child.lVal == CHILDID_SELF;
 }
 
+// An edit control that takes no typing, as the log during a run: it says so, and takes no value.
+bool IsReadOnlyEdit(HWND Control)
+{
+    wchar_t Class[16];
+    return GetClassNameW(Control, Class, 16) && lstrcmpiW(Class, WC_EDITW) == 0 &&
+           (GetWindowLongPtrW(Control, GWL_STYLE) & ES_READONLY) != 0;
+}
+
 HRESULT Answer(const std::wstring &Text, BSTR *Out)
 {
     if (!Out)
@@ -27,11 +37,15 @@ HRESULT Answer(const std::wstring &Text, BSTR *Out)
     return *Out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Windows' standard object for the control, all of it but the two texts.
+// Windows' standard object for the control, all of it but the two texts and, for a read-only
+// edit control, its state and value.
 class TAccessible final : public IAccessible
 {
 public:
-    TAccessible(IAccessible *Standard, const TTexts &Texts) : FStandard(Standard), FTexts(Texts) {}
+    TAccessible(HWND Control, IAccessible *Standard, std::shared_ptr<const TTexts> Texts)
+        : FControl(Control), FStandard(Standard), FTexts(std::move(Texts))
+    {
+    }
     TAccessible(const TAccessible &) = delete;
     TAccessible &operator=(const TAccessible &) = delete;
 
@@ -83,14 +97,14 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT Child, BSTR *Name) override
     {
-        if (IsSelf(Child) && !FTexts.Name.empty())
-            return Answer(FTexts.Name, Name);
+        if (IsSelf(Child) && !FTexts->Name.empty())
+            return Answer(FTexts->Name, Name);
         return FStandard->get_accName(Child, Name);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Child, BSTR *Description) override
     {
-        if (IsSelf(Child) && !FTexts.Description.empty())
-            return Answer(FTexts.Description, Description);
+        if (IsSelf(Child) && !FTexts->Description.empty())
+            return Answer(FTexts->Description, Description);
         return FStandard->get_accDescription(Child, Description);
     }
 
@@ -116,7 +130,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT Child, VARIANT *State) override
     {
-        return FStandard->get_accState(Child, State);
+        const HRESULT Result = FStandard->get_accState(Child, State);
+        if (SUCCEEDED(Result) && State && State->vt == VT_I4 && IsSelf(Child) &&
+            IsReadOnlyEdit(FControl))
+            State->lVal |= STATE_SYSTEM_READONLY;
+        return Result;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT Child, BSTR *Help) override
     {
@@ -169,20 +187,31 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT Child, BSTR Value) override
     {
+        if (IsSelf(Child) && IsReadOnlyEdit(FControl))
+            return E_ACCESSDENIED;
         return FStandard->put_accValue(Child, Value);
     }
 
 private:
     ~TAccessible() { FStandard->Release(); }
 
+    HWND FControl;
     IAccessible *FStandard;
-    const TTexts FTexts;
+    // Shared with the control, whose name may change while a screen reader holds the object.
+    std::shared_ptr<const TTexts> FTexts;
     // One thread, the window's, calls it: the object lives in the window's apartment.
     LONG FReferences = 1;
 };
 
+// The texts of every control given some, on the window's one thread.
+std::map<HWND, std::shared_ptr<TTexts>> &Given()
+{
+    static std::map<HWND, std::shared_ptr<TTexts>> Texts;
+    return Texts;
+}
+
 // The answer to WM_GETOBJECT for the client area; 0 leaves the question to Windows.
-LRESULT ClientObject(HWND Control, WPARAM W, const TTexts &Texts)
+LRESULT ClientObject(HWND Control, WPARAM W, const std::shared_ptr<TTexts> &Texts)
 {
     // COM only when a screen reader asks, on the window's thread, for the rest of the process.
     static const bool Com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -193,7 +222,7 @@ LRESULT ClientObject(HWND Control, WPARAM W, const TTexts &Texts)
                                          reinterpret_cast<void **>(&Standard))) ||
         !Standard)
         return 0;
-    auto *Object = new TAccessible(Standard, Texts);
+    auto *Object = new TAccessible(Control, Standard, Texts);
     const LRESULT Result = LresultFromObject(__uuidof(IAccessible), W, Object);
     Object->Release();
     return Result > 0 ? Result : 0;
@@ -202,17 +231,18 @@ LRESULT ClientObject(HWND Control, WPARAM W, const TTexts &Texts)
 LRESULT CALLBACK AccessibleProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
                                 DWORD_PTR Data)
 {
-    auto *Texts = reinterpret_cast<TTexts *>(Data);
+    (void)Data;
     switch (Message) {
     case WM_GETOBJECT:
         // The object id comes as a 32-bit number, whatever the width of L.
         if (static_cast<LONG>(static_cast<DWORD>(L)) == OBJID_CLIENT)
-            if (const LRESULT Result = ClientObject(Window, W, *Texts))
-                return Result;
+            if (const auto Texts = Given().find(Window); Texts != Given().end())
+                if (const LRESULT Result = ClientObject(Window, W, Texts->second))
+                    return Result;
         break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(Window, AccessibleProc, Id);
-        delete Texts;
+        Given().erase(Window);
         break;
     default:
         break;
@@ -224,12 +254,17 @@ LRESULT CALLBACK AccessibleProc(HWND Window, UINT Message, WPARAM W, LPARAM L, U
 
 void SetAccessibleTexts(HWND Control, std::wstring Name, std::wstring Description)
 {
-    if (!Control)
+    if (!Control || Given().count(Control))
         return;
-    auto *Texts = new TTexts{std::move(Name), std::move(Description)};
-    if (!SetWindowSubclass(Control, AccessibleProc, AccessibleSubclass,
-                           reinterpret_cast<DWORD_PTR>(Texts)))
-        delete Texts;
+    if (SetWindowSubclass(Control, AccessibleProc, AccessibleSubclass, 0))
+        Given()[Control] =
+            std::make_shared<TTexts>(TTexts{std::move(Name), std::move(Description)});
+}
+
+void SetAccessibleName(HWND Control, std::wstring Name)
+{
+    if (const auto Texts = Given().find(Control); Texts != Given().end())
+        Texts->second->Name = std::move(Name);
 }
 
 std::wstring CaptionName(std::wstring Caption)

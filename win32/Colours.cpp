@@ -1,5 +1,8 @@
 #include "Colours.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
 #include "core/Contrast.h"
 #include "core/Design.h"
 
@@ -20,13 +23,13 @@ COLORREF Colour(TRgb Rgb)
 
 TViewColours ViewColours(const TSystemColours &System)
 {
-    const COLORREF Strip =
+    const COLORREF OnFace =
         Colour(ReadableOn(Rgb(System.WindowText), Rgb(System.Face), Rgb(System.FaceText)));
     if (System.HighContrast)
-        return {System.WindowText, System.Window, System.WindowText, System.Window, Strip};
+        return {System.WindowText, System.Window, System.WindowText, System.Window, OnFace};
     const COLORREF Log = Colour(ReadableOn(Rgb(System.WindowText), Design::Memo1Back));
     return {Colour(Design::LabelSecText), Colour(Design::LabelSecBack), Log,
-            Colour(Design::Memo1Back), Strip};
+            Colour(Design::Memo1Back), OnFace};
 }
 
 TSystemColours SystemColours()
@@ -37,4 +40,15 @@ TSystemColours SystemColours()
                       (Contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
     return {High, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT),
             GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT)};
+}
+
+bool StyleTextReadsOn(const wchar_t *Class, int Part, int State, COLORREF Back)
+{
+    HTHEME Theme = OpenThemeData(nullptr, Class);
+    if (!Theme)
+        return true;
+    COLORREF Text = 0;
+    const bool Named = SUCCEEDED(GetThemeColor(Theme, Part, State, TMT_TEXTCOLOR, &Text));
+    CloseThemeData(Theme);
+    return !Named || ContrastRatio(Rgb(Text), Rgb(Back)) >= ReadableContrast;
 }

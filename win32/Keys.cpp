@@ -44,6 +44,14 @@ HWND NextTabStop(std::span<const HWND> Order, HWND From, bool Back)
     return nullptr;
 }
 
+bool IsCloseCommand(const MSG &Msg)
+{
+    // As the default window procedure reads it: F4 as a system key, Alt held; with Ctrl held as
+    // well it comes as an ordinary key.
+    return Msg.message == WM_SYSKEYDOWN && Msg.wParam == VK_F4 &&
+           (HIWORD(Msg.lParam) & KF_ALTDOWN) != 0;
+}
+
 void ClickButton(HWND Form, HWND Button)
 {
     SendMessageW(Form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Button), BN_CLICKED),
@@ -61,6 +69,12 @@ bool PreviewMessage(TForm1 &Form, MSG &Msg)
     // Esc when a dialog manager drives it; a child would take it as its own and be destroyed.
     if (Msg.message == WM_CLOSE)
         return Msg.hwnd != Handle;
+    // Alt+F4 is Windows' own close command, as the title bar's close button: it closes the
+    // window in a run too, and takes no lap. Alt before it is a key like any other.
+    if (IsCloseCommand(Msg)) {
+        PostMessageW(Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
     // Virtual-key codes are those the stopwatch knows; none of them is 0.
     uint16_t Key = static_cast<uint16_t>(Msg.wParam);
     Form.Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());

@@ -21,5 +21,8 @@ bool IsPushButton(HWND Window);
 // control outside Order, the first one (the last when Back). Null when none can take the focus.
 HWND NextTabStop(std::span<const HWND> Order, HWND From, bool Back);
 
+// Alt+F4, with which Windows closes the window that has the focus.
+bool IsCloseCommand(const MSG &Msg);
+
 // Tells Form of a click of Button as a mouse click does, without moving the focus.
 void ClickButton(HWND Form, HWND Button);

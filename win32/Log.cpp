@@ -88,7 +88,7 @@ void TLog::AppendNow(const std::wstring &Line)
     const LRESULT Length = GetWindowTextLengthW(FEdit);
     const std::wstring Text = Length > 0 ? L"\r\n" + Line : Line;
     SendMessageW(FEdit, EM_SETSEL, Length, Length);
-    SendMessageW(FEdit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Text.c_str()));
+    Write(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Text.c_str()));
 }
 
 void TLog::Clear()
@@ -97,7 +97,7 @@ void TLog::Clear()
     FAnchor = -1;
     if (Pasting())
         EndPaste();
-    SetWindowTextW(FEdit, L"");
+    Write(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
 }
 
 void TLog::SetReadOnly(bool ReadOnly)
@@ -105,7 +105,34 @@ void TLog::SetReadOnly(bool ReadOnly)
     FReadOnly = ReadOnly;
     // A paste keeps the control read-only to the user until it is in.
     if (!Pasting())
-        SendMessageW(FEdit, EM_SETREADONLY, ReadOnly, 0);
+        Write(EM_SETREADONLY, ReadOnly, 0);
+}
+
+LRESULT TLog::Write(UINT Message, WPARAM W, LPARAM L)
+{
+    const bool Was = FWriting;
+    FWriting = true;
+    const LRESULT Result = SendMessageW(FEdit, Message, W, L);
+    FWriting = Was;
+    return Result;
+}
+
+bool TLog::Refused(UINT Message) const
+{
+    if (!FReadOnly || FWriting)
+        return false;
+    switch (Message) {
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+    case EM_SETREADONLY:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TLog::Paste()
@@ -134,7 +161,7 @@ void TLog::Paste()
                  reinterpret_cast<LPARAM>(&End));
     // The selection goes first; the pieces then follow one another from its start, undone as
     // one with it.
-    SendMessageW(FEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    Write(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
     FPaste = std::move(Text);
     FDone = 0;
     FAt = std::min(Start, End);
@@ -144,7 +171,7 @@ void TLog::Paste()
     if (!Pasting())
         return;
     // Until the paste is in, the user's typing would land between its pieces.
-    SendMessageW(FEdit, EM_SETREADONLY, TRUE, 0);
+    Write(EM_SETREADONLY, TRUE, 0);
     ContinuePaste();
 }
 
@@ -162,7 +189,7 @@ void TLog::ContinuePaste()
     const std::wstring Piece = FPaste.substr(FDone, Size);
     const double Start = Seconds();
     SendMessageW(FEdit, EM_SETSEL, FAt, FAt);
-    SendMessageW(FEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Piece.c_str()));
+    Write(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Piece.c_str()));
     const double Took = std::max(Seconds() - Start, 1e-6);
     FAt += Size;
     FDone += Size;
@@ -185,7 +212,7 @@ void TLog::EndPaste()
     FPaste.clear();
     FPaste.shrink_to_fit();
     FDone = 0;
-    SendMessageW(FEdit, EM_SETREADONLY, FReadOnly, 0);
+    Write(EM_SETREADONLY, FReadOnly, 0);
     for (const std::wstring &Line : FWaiting)
         AppendNow(Line);
     FWaiting.clear();
@@ -212,13 +239,15 @@ TLog::TView TLog::SaveView() const
     const LRESULT Count = SendMessageW(FEdit, EM_GETLINECOUNT, 0, 0);
     const LRESULT First = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
     TView View;
-    View.LastInView = First + VisibleLines() >= Count;
-    if (FAnchor >= 0 && FAnchor <= GetWindowTextLengthW(FEdit) && First == FAnchorLine &&
-        SendMessageW(FEdit, EM_LINEFROMCHAR, FAnchor, 0) == First)
+    // Still as RestoreView left it, with the same text: the view the user had before, even where
+    // a larger size showed all of the log and so its last line too.
+    if (FAnchor >= 0 && First == FAnchorLine && GetWindowTextLengthW(FEdit) == FAnchorLength) {
         View.FirstChar = FAnchor;
-    else
-        View.FirstChar =
-            std::max<LRESULT>(0, SendMessageW(FEdit, EM_LINEINDEX, std::min(First, Count - 1), 0));
+        return View;
+    }
+    View.LastInView = First + VisibleLines() >= Count;
+    View.FirstChar =
+        std::max<LRESULT>(0, SendMessageW(FEdit, EM_LINEINDEX, std::min(First, Count - 1), 0));
     return View;
 }
 
@@ -232,12 +261,16 @@ void TLog::RestoreView(const TView &View)
         SendMessageW(FEdit, EM_LINESCROLL, 0, Top - First);
     FAnchor = View.LastInView ? -1 : View.FirstChar;
     FAnchorLine = SendMessageW(FEdit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    FAnchorLength = GetWindowTextLengthW(FEdit);
 }
 
 LRESULT CALLBACK TLog::EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
                                 DWORD_PTR Data)
 {
     auto *Log = reinterpret_cast<TLog *>(Data);
+    // Refused as a read-only control refuses typing: each answers that nothing was done.
+    if (Log->Refused(Message))
+        return Message == WM_SETTEXT || Message == EM_SETREADONLY ? FALSE : 0;
     switch (Message) {
     case WM_PASTE:
         Log->Paste();

@@ -7,7 +7,9 @@
 
 // The log, Memo1: a multi-line, word-wrapped edit control. Appending costs the control no scan
 // of the whole text, and a paste goes in by pieces while the window goes on with its other work,
-// so that neither a long log nor a long paste holds the window up.
+// so that neither a long log nor a long paste holds the window up. While it is read-only for a
+// run, only the log itself writes it: whatever else asks the control to change its text or to
+// give up being read-only (another program, an assistive tool, the context menu) is refused.
 class TLog
 {
 public:
@@ -44,11 +46,18 @@ private:
 
     static LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PTR Id,
                                      DWORD_PTR Data);
+    // The log's own changes to the control's text and read-only state go through here.
+    LRESULT Write(UINT Message, WPARAM W, LPARAM L);
+    // A message that would change the text or the read-only state, and that the log did not
+    // send itself, while a run holds the log read-only.
+    bool Refused(UINT Message) const;
     void AppendNow(const std::wstring &Line);
     void EndPaste();
 
     HWND FEdit = nullptr;
     bool FReadOnly = false;
+    // True while the log sends one of its own changes.
+    bool FWriting = false;
     std::wstring FPaste;
     std::vector<std::wstring> FWaiting;
     std::size_t FDone = 0;
@@ -59,9 +68,11 @@ private:
     std::size_t FPiece = 0;
     bool FGrow = true;
     double FScore = 0;
-    // The character whose line RestoreView last put at the top, and that line: while the view
-    // stays there, the next wrapping keeps that character's line at the top, not the start of
-    // the line that holds it now, so that a return to the former size is exact.
+    // The character whose line RestoreView last put at the top, that line, and the length of the
+    // text then: while the view and the text stay so, the next wrapping keeps that character's
+    // line at the top, not the start of the line that holds it now, so that a return to the
+    // former size is exact, also from a size that shows the whole log.
     LRESULT FAnchor = -1;
     LRESULT FAnchorLine = -1;
+    LRESULT FAnchorLength = -1;
 };

@@ -1,6 +1,8 @@
 #include "TForm1.h"
 
 #include <algorithm>
+#include <uxtheme.h>
+#include <vssym32.h>
 #include <windowsx.h>
 
 #include "Accessible.h"
@@ -124,6 +126,7 @@ bool TForm1::Create()
     MakeResources();
     MakeColours();
     CreateControls();
+    StyleGroupBoxes();
     // Without an owner: under Wine a topmost tooltip owned by the window keeps later changes
     // of the window's topmost state from working.
     CreateHints();
@@ -237,6 +240,8 @@ void TForm1::DescribeControls()
     SetAccessibleTexts(Memo1, CaptionName(Wide(Texts::GroupBox2)));
     for (std::size_t I = 0; I < Design::ButtonCount; ++I)
         SetAccessibleTexts(BitBtns[I], {}, Wide(Design::Buttons[I].Hint));
+    // The status clock by its whole text, of which a narrow strip shows only the end.
+    SetAccessibleTexts(LabelTime, FLabelTime);
 }
 
 void TForm1::MakeResources()
@@ -465,6 +470,9 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM W, LPARAM L)
     case WM_SETTINGCHANGE:
         OnSettingChange(W);
         return 0;
+    case WM_THEMECHANGED:
+        ColoursChanged();
+        return 0;
     case WM_DISPLAYCHANGE:
         OnDisplayChange();
         return 0;
@@ -526,8 +534,9 @@ HBRUSH TForm1::OnCtlColor(HDC Dc, HWND Control)
         SetBkColor(Dc, FColours.LogBack);
         return FBrushLog;
     }
-    if (Control == LabelTime || Control == CheckBox1) {
-        SetTextColor(Dc, FColours.StripText);
+    if (Control == LabelTime || Control == CheckBox1 || Control == GroupBox1 ||
+        Control == GroupBox2) {
+        SetTextColor(Dc, FColours.FaceText);
         SetBkColor(Dc, GetSysColor(COLOR_BTNFACE));
         return GetSysColorBrush(COLOR_BTNFACE);
     }
@@ -558,17 +567,36 @@ void TForm1::OnDisplayChange()
     KeepReachable();
 }
 
+void TForm1::StyleGroupBoxes()
+{
+    const bool Styled =
+        StyleTextReadsOn(L"Button", BP_GROUPBOX, GBS_NORMAL, GetSysColor(COLOR_BTNFACE));
+    // Each change of a control's style repaints it; settings change often.
+    if (Styled == FBoxesStyled)
+        return;
+    FBoxesStyled = Styled;
+    // A style of no name is none: the control then draws without one. An empty name would be,
+    // on Windows; Wine takes it for no choice at all.
+    for (HWND Box : {GroupBox1, GroupBox2})
+        SetWindowTheme(Box, Styled ? nullptr : L" ", Styled ? nullptr : L" ");
+}
+
 void TForm1::ColoursChanged()
 {
     MakeColours();
+    StyleGroupBoxes();
     PlaceLabelTime();
     RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm1::OnTimer(UINT_PTR Id)
 {
-    if (Id == Timer1)
-        Stopwatch.Timer1Timer();
+    if (Id != Timer1)
+        return;
+    Stopwatch.Timer1Timer();
+    // Gone from outside: the program ends as if the user had closed the window.
+    if (FWatch.Gone(Handle))
+        PostMessageW(Handle, WM_CLOSE, 0, 0);
 }
 
 void TForm1::OnSize(WPARAM Kind)
@@ -668,6 +696,7 @@ void TForm1::SetLabelTime(const std::string &Text)
     if (Wider == FLabelTime)
         return;
     FLabelTime = std::move(Wider);
+    SetAccessibleName(LabelTime, FLabelTime);
     PlaceLabelTime();
 }
 

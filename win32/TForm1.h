@@ -10,6 +10,7 @@
 #include "Colours.h"
 #include "Dpi.h"
 #include "Log.h"
+#include "WindowGone.h"
 #include "__Clock.h"
 #include "core/Stopwatch.h"
 
@@ -98,6 +99,9 @@ private:
     LRESULT OnNcDestroy(WPARAM W, LPARAM L);
     // New system colours or a switch of high contrast.
     void ColoursChanged();
+    // The group boxes drawn in the visual style, or as without one, in the form's colours, where
+    // the style's caption colour does not read on the face.
+    void StyleGroupBoxes();
 
     void CreateControls();
     void CreateHints();
@@ -132,6 +136,10 @@ private:
     std::wstring FCaption;
     // The control that had the focus when the window was last deactivated.
     HWND FLastFocus = nullptr;
+    // Whether Wine's X window is still there, looked at every tick.
+    TWindowWatch FWatch;
+    // Whether the group boxes follow the visual style, as every control does at first.
+    bool FBoxesStyled = true;
 };
 
 extern TForm1 *Form1;

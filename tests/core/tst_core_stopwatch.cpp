@@ -435,17 +435,18 @@ TEST_CASE("Taskbar title and caption: the running time, their own texts on Stop"
     CHECK(R.View.AppTitle == "Секундомер");
     CHECK(R.View.Caption == "Что-то вроде секундомера");
     CHECK(R.View.LabelSec == "001:00:02.26");
-    R.FireTimer();
-    R.FireTimer();
-    CHECK(R.View.AppTitle == "Секундомер");
-    CHECK(R.View.Caption == "Что-то вроде секундомера");
-    // A new run shows its first tick at once, however soon after the last run's names; Esc
-    // stops as the button does.
+    // A new run shows its first tick at once, however soon after the last run's names: here
+    // 110 ms after them, well within CaptionEveryMs. Esc stops as the button does.
     R.Click(TButton::Start);
     R.FireTimer();
     CHECK(R.View.AppTitle == "000:00:00.06");
     CHECK(R.View.Caption == "000:00:00.06");
     CHECK(R.Key(KeyEscape));
+    CHECK(R.View.AppTitle == "Секундомер");
+    CHECK(R.View.Caption == "Что-то вроде секундомера");
+    // Idle ticks leave the idle names.
+    R.FireTimer();
+    R.FireTimer();
     CHECK(R.View.AppTitle == "Секундомер");
     CHECK(R.View.Caption == "Что-то вроде секундомера");
 }

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "E2eTest.h"
@@ -24,6 +25,43 @@ class TestE2eWindow : public TE2eTest
     {
         const QRect Client = X->Geometry(Sw.Window);
         return Client.isValid() && X->Click(Sw.Window, 15, Client.height() - 10);
+    }
+
+    QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
+
+    // The program's windows that are shown now, its own one among them.
+    QStringList Shown() const
+    {
+        return X
+            ->Run(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(Sw.Process->processId())})
+            .Text()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The program still runs and answers: F5 starts a run and Esc stops it. Whatever it was told
+    // before these keys, it has acted on by their answers.
+    bool StillAnswers(QString &Why) const
+    {
+        const auto Answered = [&](const char *Key, const std::function<bool()> &Then) {
+            if (!X->Key(QString::fromLatin1(Key)) || !QTest::qWaitFor(Then, 10000)) {
+                Why = QStringLiteral("%1 went unanswered; the program %2")
+                          .arg(QString::fromLatin1(Key), Sw.Process->state() == QProcess::Running
+                                                             ? QStringLiteral("runs")
+                                                             : QStringLiteral("has ended"));
+                return false;
+            }
+            return true;
+        };
+        if (!Answered("F5", [&] { return ElapsedSeconds(IconName()) >= 0; }) ||
+            !Answered("Escape", [&] { return IconName() == IdleTitle(); }))
+            return false;
+        if (Sw.Process->state() != QProcess::Running) {
+            Why = QStringLiteral("the program has ended");
+            return false;
+        }
+        return true;
     }
 
 private slots:
@@ -99,6 +137,84 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Sw.Process->state(), QProcess::NotRunning, 5000);
         QCOMPARE(Sw.Process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(Sw.Process->exitCode(), 0);
+    }
+
+    // Alt+F4, the window manager's close, ends a run too, with status 0. The manager takes the
+    // key before the program, which sees at most the Alt before it; under load openbox now and
+    // then misses its binding, so the keys are pressed again until the program has ended.
+    void altF4ClosesInARun()
+    {
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QTRY_VERIFY_WITH_TIMEOUT(ElapsedSeconds(IconName()) > 0, 5000);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                X->Key(QStringLiteral("alt+F4"));
+                return QTest::qWaitFor([&] { return Sw.Process->state() == QProcess::NotRunning; },
+                                       3000);
+            },
+            30000));
+        QCOMPARE(Sw.Process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Sw.Process->exitCode(), 0);
+    }
+
+    // The program ends when its window is destroyed, and only then: minimised and restored, a
+    // tooltip shown and gone, and the log's menu opened and closed, it goes on.
+    void livesThroughMinimiseTooltipAndMenu()
+    {
+        QString Why;
+        QVERIFY(
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Sw.Window}).Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown().contains(Sw.Window), 10000);
+        QVERIFY(
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Sw.Window}).Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(X->ActiveWindow(), Sw.Window, 10000);
+        QVERIFY2(StillAnswers(Why), qPrintable(QStringLiteral("minimised: ") + Why));
+
+        // Start's tooltip, under the mouse on the button, then gone with the mouse, its window
+        // with it.
+        const QStringList Before = Shown();
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
+                        QStringLiteral("50"), QStringLiteral("50")})
+                    .Ok);
+        QString Tip;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString &W : Shown())
+                    if (!Before.contains(W))
+                        Tip = W;
+                return !Tip.isEmpty();
+            }(),
+            10000);
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
+                        QStringLiteral("200"), QStringLiteral("10")})
+                    .Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !X->Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), Tip}).Ok, 15000);
+        QVERIFY2(StillAnswers(Why), qPrintable(QStringLiteral("tooltip: ") + Why));
+
+        // The log's menu, opened with the right button and closed with Esc.
+        const QRect Client = X->Geometry(Sw.Window);
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
+                        QString::number(Client.width() * 2 / 3),
+                        QString::number(Client.height() * 3 / 5)})
+                    .Ok);
+        QVERIFY(
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")}).Ok);
+        QString Menu;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString &W : Shown())
+                    if (W != Sw.Window)
+                        Menu = W;
+                return !Menu.isEmpty();
+            }(),
+            10000);
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown().contains(Menu), 10000);
+        QVERIFY2(StillAnswers(Why), qPrintable(QStringLiteral("menu: ") + Why));
     }
 };
 

@@ -114,7 +114,8 @@ private slots:
 
     // At 120 dpi with a long date format the status strip's date and time stay right of the
     // check box: what does not fit is cut at the start, after an ellipsis, and the whole text
-    // is the clock's tooltip. Wider, the whole text shows; narrower than the check box, none.
+    // is the clock's tooltip and its accessible name. Wider, the whole text shows; narrower than
+    // the check box, none.
     void statusClockBesideCheckBox_data() { ArchTable(); }
     void statusClockBesideCheckBox()
     {
@@ -188,6 +189,15 @@ private slots:
                      },
                      15000),
                  qPrintable(Tip + QStringLiteral(" | ") + Shown));
+        // A screen reader hears the whole text too, not the end that the strip shows.
+        QString Heard;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         Heard = Accessible(Arch, QStringLiteral("clock")).value(0);
+                         return Whole.match(Heard).hasMatch();
+                     },
+                     10000),
+                 qPrintable(Heard));
 
         // Wide enough for all of it, and narrower than the check box.
         struct TRow {

@@ -1,6 +1,7 @@
 // The Windows edition's log under Wine, driven as a user drives it and read by the tests' probe:
 // its view kept through minimise, maximise, restore and resize; Undo after a run, which takes
-// back only what the user typed; and no paste into it during a run.
+// back only what the user typed; no paste into it during a run, and no write from another
+// program either.
 #include <QTest>
 #include <functional>
 
@@ -246,6 +247,78 @@ private slots:
         QVERIFY(Close(Copy));
     }
 
+    // A log that the maximised window shows whole, scrolled up by the user: maximised it shows
+    // all of it, and restored it is back where the user left it, not at its end. A lap taken
+    // while maximised does move it to the end, where the next restore keeps it.
+    void scrolledViewKeptWhenTheMaximisedWindowShowsAll_data() { ArchTable(); }
+    void scrolledViewKeptWhenTheMaximisedWindowShowsAll()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        const int Laps = 16;
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(Laps),
+                        QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("space")},
+                       60000)
+                    .Ok);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 2,
+            30000);
+        const auto Maximised = [&](bool On) {
+            return ToggleMaximised(Copy) &&
+                   QTest::qWaitFor(
+                       [&] {
+                           return State(Arch) ==
+                                  (On ? QStringLiteral("maximised") : QStringLiteral("normal"));
+                       },
+                       10000);
+        };
+        // Scrolled up with the wheel, a few lines from the top.
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
+                        QStringLiteral("200"), QStringLiteral("110")})
+                    .Ok);
+        TView Scrolled;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("4")});
+                Scrolled = View(Arch);
+                return Scrolled.First >= 0 && Scrolled.First <= 6;
+            },
+            30000));
+        QVERIFY2(Scrolled.First > 0 && !Scrolled.LastInView, qPrintable(Scrolled.Text));
+        TView Got;
+        QVERIFY(Maximised(true));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (Got = View(Arch)).LastInView && Got.First == 0; }, 10000),
+            qPrintable(QStringLiteral("maximised: ") + Got.Text));
+        QVERIFY(Maximised(false));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         Got = View(Arch);
+                         return Got.First == Scrolled.First && Got.FirstChar == Scrolled.FirstChar;
+                     },
+                     10000),
+                 qPrintable(QStringLiteral("restored: %1, was %2").arg(Got.Text, Scrolled.Text)));
+
+        // Maximised again, a lap: the log follows it, and restored it shows its end.
+        QVERIFY(Maximised(true));
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 3,
+            10000);
+        QVERIFY(Maximised(false));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (Got = View(Arch)).LastInView && Got.First > 0; }, 10000),
+            qPrintable(QStringLiteral("restored after a lap: ") + Got.Text));
+        QVERIFY(StopRun(Copy));
+        QVERIFY(Close(Copy));
+    }
+
     // After a run, Undo (Ctrl+Z, or EM_UNDO from another program) takes back none of the
     // stopwatch's lines and does not bring back what Start cleared; what the user typed, it
     // takes back.
@@ -330,6 +403,107 @@ private slots:
         // The run goes on: the menu's keys took no laps, and Esc stops it.
         QVERIFY(StopRun(Copy));
         QVERIFY(ProbeText(Arch, Log).startsWith(Run + QStringLiteral("\r\nСТОП : ")));
+        QVERIFY(Close(Copy));
+    }
+
+    // During a run the log is the stopwatch's: nothing another program sends or posts to it
+    // changes it or makes it editable, put_accValue is refused, and MSAA calls it read-only;
+    // the stopwatch's own writes go on (laps, Start afresh, Stop). Idle, other programs write it
+    // as Windows lets them, dictation and text expanders among them, and it is not read-only.
+    void otherProgramsCannotWriteDuringARun_data() { ArchTable(); }
+    void otherProgramsCannotWriteDuringARun()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        const QString Log = QStringLiteral("log");
+        const auto ReadOnly = [&] {
+            return Probe(Arch, {QStringLiteral("states"), Log})
+                .Text()
+                .split(QLatin1Char(' '))
+                .contains(QStringLiteral("readonly"));
+        };
+        const auto Lines = [&] { return ProbeText(Arch, Log).split(QStringLiteral("\r\n")); };
+        const QString Foreign = QStringLiteral("чужой текст");
+
+        // Idle: written as Windows lets other programs write an edit control.
+        QVERIFY(!ReadOnly());
+        QVERIFY(Probe(Arch, {QStringLiteral("send"), QStringLiteral("settext"), Foreign}).Ok);
+        QCOMPARE(ProbeText(Arch, Log), Foreign);
+        QVERIFY(Probe(Arch, {QStringLiteral("send"), QStringLiteral("replacesel"),
+                             QStringLiteral("+вставка")})
+                    .Ok);
+        QVERIFY(ProbeText(Arch, Log).contains(QStringLiteral("+вставка")));
+        QCOMPARE(Probe(Arch, {QStringLiteral("setvalue"), QStringLiteral("значение")}).Text(),
+                 QStringLiteral("00000000"));
+        QCOMPARE(ProbeText(Arch, Log), QStringLiteral("значение"));
+
+        QVERIFY(SetClipboard(QStringLiteral("буфер")));
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QString Run;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (Run = ProbeText(Arch, Log)).split(QStringLiteral("\r\n")).size() == 3, 10000);
+        QVERIFY(ReadOnly());
+        // Every way in, sent and posted; "unlock" would make the log editable, and the posted
+        // letter after it would then go in.
+        const QList<QStringList> Writes{
+            {QStringLiteral("send"), QStringLiteral("settext"), Foreign},
+            {QStringLiteral("send"), QStringLiteral("replacesel"), Foreign},
+            {QStringLiteral("send"), QStringLiteral("unlock")},
+            {QStringLiteral("post"), QStringLiteral("unlock")},
+            {QStringLiteral("send"), QStringLiteral("char")},
+            {QStringLiteral("post"), QStringLiteral("char")},
+            {QStringLiteral("send"), QStringLiteral("cut")},
+            {QStringLiteral("post"), QStringLiteral("cut")},
+            {QStringLiteral("send"), QStringLiteral("clear")},
+            {QStringLiteral("post"), QStringLiteral("clear")},
+            {QStringLiteral("send"), QStringLiteral("undo")},
+            {QStringLiteral("post"), QStringLiteral("undo")},
+            {QStringLiteral("send"), QStringLiteral("emundo")},
+            {QStringLiteral("post"), QStringLiteral("emundo")},
+            {QStringLiteral("send"), QStringLiteral("paste")},
+            {QStringLiteral("post"), QStringLiteral("paste")},
+        };
+        for (const QStringList &Write : Writes) {
+            const TRun Done = Probe(Arch, Write);
+            QVERIFY2(Done.Ok,
+                     qPrintable(Write.join(QLatin1Char(' ')) + QStringLiteral(": ") + Done.Why));
+            QVERIFY2(ProbeText(Arch, Log) == Run, qPrintable(Write.join(QLatin1Char(' '))));
+        }
+        const QString Refused = Probe(Arch, {QStringLiteral("setvalue"), Foreign}).Text();
+        QVERIFY2(Refused.startsWith(QLatin1Char('8')), qPrintable(Refused));
+        QCOMPARE(ProbeText(Arch, Log), Run);
+        QVERIFY(ReadOnly());
+        // A key comes after every message posted before it: by its lap they are all handled,
+        // and the lap is the one change.
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QString Got;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return (Got = ProbeText(Arch, Log)).count(QStringLiteral("\r\n")) == 3; },
+                10000),
+            qPrintable(Got));
+        QVERIFY2(Got.startsWith(Run + QStringLiteral("\r\n   2. ")), qPrintable(Got));
+        QVERIFY(!Got.contains(QLatin1Char('x')) && !Got.contains(QStringLiteral("буфер")));
+
+        // Start clicked during the run begins afresh: the log's own clearing goes through.
+        QVERIFY(X->Click(Copy.Window, 50, 21 + 8 + 16));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QStringList Now = Lines();
+                         return Now.size() == 2 && Now[1].startsWith(QStringLiteral("СТАРТ: "));
+                     },
+                     10000),
+                 qPrintable(ProbeText(Arch, Log)));
+        QVERIFY(ReadOnly());
+        QVERIFY(StopRun(Copy));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines().size(), 4, 10000);
+        QVERIFY(!ReadOnly());
+        QVERIFY(Probe(Arch, {QStringLiteral("send"), QStringLiteral("settext"), Foreign}).Ok);
+        QCOMPARE(ProbeText(Arch, Log), Foreign);
         QVERIFY(Close(Copy));
     }
 };

@@ -30,7 +30,8 @@ bool IsSystemDll(const QString &Name)
                                     QStringLiteral("gdi32.dll"),    QStringLiteral("comctl32.dll"),
                                     QStringLiteral("msvcrt.dll"),   QStringLiteral("advapi32.dll"),
                                     QStringLiteral("shell32.dll"),  QStringLiteral("ole32.dll"),
-                                    QStringLiteral("oleaut32.dll"), QStringLiteral("oleacc.dll")};
+                                    QStringLiteral("oleaut32.dll"), QStringLiteral("oleacc.dll"),
+                                    QStringLiteral("uxtheme.dll")};
     return System.contains(Name.toLower());
 }
 

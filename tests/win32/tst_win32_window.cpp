@@ -701,6 +701,183 @@ private slots:
         QVERIFY(Closed);
     }
 
+    // With a dark face and white face text, as a dark colour scheme sets them, and the window
+    // text left black: the captions drawn on the face (the group boxes' and the check box's)
+    // are white, not black on dark grey, whatever the visual style's own colour for them.
+    void captionsReadableOnADarkFace_data() { ArchTable(); }
+    void captionsReadableOnADarkFace()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
+        const auto Restore = qScopeGuard([&] {
+            for (const char *Name : {"ButtonFace", "ButtonText"})
+                Wine->DeleteValue(Colors, QString::fromLatin1(Name));
+            Wine->WaitIdle();
+        });
+        QVERIFY(
+            Wine->SetValue(Colors, QStringLiteral("ButtonFace"), QStringLiteral("40 40 40")).Ok);
+        QVERIFY(
+            Wine->SetValue(Colors, QStringLiteral("ButtonText"), QStringLiteral("255 255 255")).Ok);
+        Wine->WaitIdle();
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        // Where each caption lies at 96 dpi, between the frame's lines.
+        struct TArea {
+            const char *Name;
+            QRect Area;
+        };
+        const TArea Areas[] = {
+            {"Текущее время секундомера", QRect(QPoint(116, 24), QPoint(255, 36))},
+            {"Отсечки", QRect(QPoint(116, 70), QPoint(160, 82))},
+            {"Всегда наверху", QRect(QPoint(28, 158), QPoint(100, 170))},
+        };
+        QImage Shot;
+        int Light = 0;
+        int Black = 0;
+        for (const TArea &Caption : Areas) {
+            // Looked at until the window is drawn.
+            const bool Drawn = QTest::qWaitFor(
+                [&] {
+                    Shot = Picture(Copy, QStringLiteral("dark"));
+                    Light = Black = 0;
+                    for (int Y = Caption.Area.top(); !Shot.isNull() && Y <= Caption.Area.bottom();
+                         ++Y)
+                        for (int X0 = Caption.Area.left(); X0 <= Caption.Area.right(); ++X0) {
+                            const QRgb P = Shot.pixel(X0, Y);
+                            Light += qRed(P) > 200 && qGreen(P) > 200 && qBlue(P) > 200;
+                            Black += qRed(P) < 30 && qGreen(P) < 30 && qBlue(P) < 30;
+                        }
+                    return Light > 20 && Black == 0;
+                },
+                10000);
+            QVERIFY2(Drawn, qPrintable(QStringLiteral("%1: light %2, black %3")
+                                           .arg(QString::fromUtf8(Caption.Name))
+                                           .arg(Light)
+                                           .arg(Black)));
+        }
+        QVERIFY(Close(Copy));
+    }
+
+    // With no window manager to take it first, the program sees Alt+F4 as on Windows: Windows'
+    // close command, which closes the window idle and in a run alike, with exit status 0, as
+    // the title bar's close button does, and takes no lap. Alt alone and with other keys takes
+    // laps as every key does; the next start works.
+    void altF4ClosesWithoutAWindowManager_data() { ArchTable(); }
+    void altF4ClosesWithoutAWindowManager()
+    {
+        QString Arch, Exe;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TXSession Bare;
+        QVERIFY2(Bare.StartServer(), qPrintable(Bare.Why()));
+        // Wine's desktop process keeps the display it was started on: the prefix is idle before
+        // and after.
+        Wine->WaitIdle();
+        QProcess *Program = nullptr;
+        const auto Restore = qScopeGuard([&] {
+            Bare.End(Program);
+            Wine->WaitIdle();
+        });
+        QString Window;
+        const auto Launch = [&] {
+            Program = Wine->Launch(Bare, Arch, Exe);
+            Window = Program
+                         ? Bare.WaitForWindow(Program->processId(),
+                                              QStringLiteral("^") + Caption() + QStringLiteral("$"),
+                                              60000)
+                         : QString();
+            return !Window.isEmpty() &&
+                   Bare.Run(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window})
+                       .Ok;
+        };
+        const auto EndedWell = [&] {
+            const bool Ended =
+                QTest::qWaitFor([&] { return Program->state() == QProcess::NotRunning; }, 15000);
+            const bool Well =
+                Ended && Program->exitStatus() == QProcess::NormalExit && Program->exitCode() == 0;
+            Bare.End(Program);
+            Program = nullptr;
+            return Well;
+        };
+        const auto LogLines = [&] {
+            const TRun Read = Bare.Run(
+                QStringLiteral("env"),
+                Wine->Command(Arch, ProbeOf(Arch), {QStringLiteral("text"), QStringLiteral("log")}),
+                60000);
+            return Read.Ok ? Read.Text().split(QLatin1Char('\n')).size() : -1;
+        };
+
+        QVERIFY(Launch());
+        QVERIFY(Bare.Key(QStringLiteral("alt+F4")));
+        QVERIFY2(EndedWell(), "idle");
+
+        QVERIFY(Launch());
+        bool Running = false;
+        for (int Try = 0; Try < 5 && !Running; ++Try) {
+            QVERIFY(Bare.Key(QStringLiteral("F5")));
+            Running = QTest::qWaitFor(
+                [&] {
+                    return ElapsedSeconds(Bare.Property(Window, QStringLiteral("_NET_WM_NAME"))) >=
+                           0;
+                },
+                10000);
+        }
+        QVERIFY(Running);
+        // Alt, Alt+A and Alt+F5: a lap for each key pressed.
+        const int Before = LogLines();
+        QVERIFY(Before >= 2);
+        for (const char *Key : {"alt", "alt+a", "alt+F5"})
+            QVERIFY(Bare.Key(QString::fromLatin1(Key)));
+        int After = -1;
+        QVERIFY2(QTest::qWaitFor([&] { return (After = LogLines()) == Before + 5; }, 10000),
+                 qPrintable(QStringLiteral("%1 lines, then %2").arg(Before).arg(After)));
+        QVERIFY(Bare.Key(QStringLiteral("alt+F4")));
+        QVERIFY2(EndedWell(), "in a run");
+        QVERIFY(Launch());
+    }
+
+    // A window destroyed by another X client (xdotool windowclose) ends the program with status
+    // 0, in a run too, and the next start works. Minimised and restored it lives on.
+    void destroyedWindowEndsTheProgram_data() { ArchTable(); }
+    void destroyedWindowEndsTheProgram()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        // The status clock changes each second, at the tick that also looks for the window.
+        const auto TickedOn = [&] {
+            const QString Was = ProbeText(Arch, QStringLiteral("clock"));
+            return QTest::qWaitFor(
+                [&] {
+                    const QString Now = ProbeText(Arch, QStringLiteral("clock"));
+                    return !Now.isEmpty() && Now != Was;
+                },
+                10000);
+        };
+        QVERIFY(
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Copy.Window}).Ok);
+        QVERIFY(TickedOn());
+        QVERIFY(
+            X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Copy.Window}).Ok);
+        QVERIFY(TickedOn());
+        QCOMPARE(Copy.Process->state(), QProcess::Running);
+
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), Copy.Window}).Ok);
+        QVERIFY(
+            QTest::qWaitFor([&] { return Copy.Process->state() == QProcess::NotRunning; }, 15000));
+        QCOMPARE(Copy.Process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Copy.Process->exitCode(), 0);
+        TRunningCopy Next;
+        QVERIFY2(Start(Arch, Exe, Next, Why), qPrintable(Why));
+        QVERIFY(Close(Next));
+    }
+
     // At 192 dpi the frame is higher than a 640 x 360 screen: its title bar opens at the top of
     // the screen, and across it is centred. Wine draws the frame itself here, as Windows does,
     // rather than leave it to a window manager that would move the window on its own.

@@ -13,6 +13,12 @@
 //   tip            the text of the tooltip shown now, if any
 //   watch Ms       the display's texts for Ms milliseconds, each change on a line of its own
 //   paste | undo   WM_PASTE or EM_UNDO to the log
+//   send Message [Text]   a message sent to the log, and its answer: settext, replacesel (with
+//                  Text), char (WM_CHAR 'x'), cut, clear, undo (WM_UNDO), emundo, unlock
+//                  (EM_SETREADONLY off), paste
+//   post Message   the same posted, where it takes no text; 1 when it was posted
+//   setvalue Text  IAccessible::put_accValue on the log, and its result in hex
+//   states Control its MSAA states that matter here, by name: readonly, focusable, focused
 //   endsession     the window's answer to WM_QUERYENDSESSION
 //   controls Title the visible controls of the top-level window of that title (another program's,
 //                  such as the installer's), its pages' too, one line each: "enabled" or
@@ -189,6 +195,90 @@ int Name(HWND Control)
     return 0;
 }
 
+// The object Control answers with, or null; COM is started for it.
+IAccessible *AccessibleOf(HWND Control)
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return nullptr;
+    IAccessible *Object = nullptr;
+    const HRESULT Got =
+        AccessibleObjectFromWindow(Control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void **>(&Object));
+    return SUCCEEDED(Got) ? Object : nullptr;
+}
+
+VARIANT Self()
+{
+    VARIANT Child;
+    VariantInit(&Child);
+    Child.vt = VT_I4;
+    Child.lVal = CHILDID_SELF;
+    return Child;
+}
+
+int SetValue(HWND Control, const wchar_t *Text)
+{
+    IAccessible *Object = AccessibleOf(Control);
+    if (!Object)
+        return Fail(L"no accessible object");
+    BSTR Value = SysAllocString(Text ? Text : L"");
+    const HRESULT Result = Object->put_accValue(Self(), Value);
+    SysFreeString(Value);
+    Object->Release();
+    wchar_t Hex[16];
+    wsprintfW(Hex, L"%08lx", static_cast<unsigned long>(Result));
+    Print(Hex);
+    return 0;
+}
+
+int States(HWND Control)
+{
+    IAccessible *Object = AccessibleOf(Control);
+    if (!Object)
+        return Fail(L"no accessible object");
+    VARIANT State;
+    VariantInit(&State);
+    const HRESULT Got = Object->get_accState(Self(), &State);
+    Object->Release();
+    if (FAILED(Got) || State.vt != VT_I4)
+        return Fail(L"no state");
+    std::wstring Names;
+    const struct {
+        LONG Bit;
+        const wchar_t *Name;
+    } Known[] = {{STATE_SYSTEM_READONLY, L"readonly"},
+                 {STATE_SYSTEM_FOCUSABLE, L"focusable"},
+                 {STATE_SYSTEM_FOCUSED, L"focused"}};
+    for (const auto &K : Known)
+        if (State.lVal & K.Bit)
+            Names += (Names.empty() ? L"" : L" ") + std::wstring(K.Name);
+    Print(Names);
+    return 0;
+}
+
+// What the log is told to do, by name: the message, its arguments, whether it carries text.
+bool EditMessage(const std::wstring &Name, UINT &Message, WPARAM &W, bool &Text)
+{
+    const struct {
+        const wchar_t *Name;
+        UINT Message;
+        WPARAM W;
+        bool Text;
+    } Known[] = {{L"settext", WM_SETTEXT, 0, true}, {L"replacesel", EM_REPLACESEL, TRUE, true},
+                 {L"char", WM_CHAR, L'x', false},   {L"cut", WM_CUT, 0, false},
+                 {L"clear", WM_CLEAR, 0, false},    {L"undo", WM_UNDO, 0, false},
+                 {L"emundo", EM_UNDO, 0, false},    {L"unlock", EM_SETREADONLY, FALSE, false},
+                 {L"paste", WM_PASTE, 0, false}};
+    for (const auto &K : Known)
+        if (Name == K.Name) {
+            Message = K.Message;
+            W = K.W;
+            Text = K.Text;
+            return true;
+        }
+    return false;
+}
+
 int Tip(HWND Form)
 {
     DWORD Process = 0;
@@ -282,6 +372,28 @@ int wmain(int Count, wchar_t **Args)
         Print(Number(SendMessageW(Log, Command == L"paste" ? WM_PASTE : EM_UNDO, 0, 0)));
         return 0;
     }
+    if (Command == L"send" || Command == L"post") {
+        HWND Log = Control(L"log");
+        UINT Message = 0;
+        WPARAM W = 0;
+        bool Text = false;
+        if (!Log || !Argument || !EditMessage(Argument, Message, W, Text))
+            return Fail(L"no log, or no such message");
+        const wchar_t *Given = Count > 3 ? Args[3] : L"";
+        if (Command == L"post") {
+            if (Text)
+                return Fail(L"a message with text is only sent");
+            Print(Number(PostMessageW(Log, Message, W, 0)));
+        } else {
+            Print(
+                Number(SendMessageW(Log, Message, W, Text ? reinterpret_cast<LPARAM>(Given) : 0)));
+        }
+        return 0;
+    }
+    if (Command == L"setvalue") {
+        HWND Log = Control(L"log");
+        return Log ? SetValue(Log, Argument) : Fail(L"no log");
+    }
     if (Command == L"watch") {
         HWND Display = Control(L"display");
         return Display && Argument ? Watch(Display, _wtoi(Argument)) : Fail(L"no display");
@@ -295,6 +407,8 @@ int wmain(int Count, wchar_t **Args)
     }
     if (Command == L"name")
         return Name(Window);
+    if (Command == L"states")
+        return States(Window);
     if (Command == L"rect") {
         RECT R{};
         GetWindowRect(Window, &R);

@@ -1,4 +1,4 @@
-// The display's, the log's and the status strip's colours for the system's colours, with high
+// The display's, the log's and the face's text colours for the system's colours, with high
 // contrast off and on. Wine cannot switch high contrast on, so this is where that case is run.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest/doctest.h>
@@ -31,6 +31,9 @@ TEST_CASE("the view's colours follow the system's where they must and stay legib
         {"white window text on a light face: black in the log, the face's text in the strip",
          {false, Black, White, Face, Navy},
          {Aqua, Blue, Black, Silver, Navy}},
+        {"a dark face with white text and the default black window text: white on the face",
+         {false, White, Black, RGB(40, 40, 40), White},
+         {Aqua, Blue, Black, Silver, White}},
         {"high contrast, white on black: the window's colours for the display and the log",
          {true, Black, White, Black, White},
          {White, Black, White, Black, White}},
@@ -45,6 +48,6 @@ TEST_CASE("the view's colours follow the system's where they must and stay legib
         CHECK(Got.DisplayBack == Row.Expected.DisplayBack);
         CHECK(Got.LogText == Row.Expected.LogText);
         CHECK(Got.LogBack == Row.Expected.LogBack);
-        CHECK(Got.StripText == Row.Expected.StripText);
+        CHECK(Got.FaceText == Row.Expected.FaceText);
     }
 }

@@ -172,8 +172,12 @@ void TestStopwatchWindow::keyPreview_data()
         {"running repeat", true, "BitBtn2", Qt::Key_Space, true, "lap"},
         {"running unnamed key", true, "BitBtn2", 0, false, "lap"},
         {"running unknown key", true, "Memo1", Qt::Key_unknown, false, "lap"},
-        // Character codes that equal the virtual keys of Esc and F5 are not those keys.
+        // Character codes that equal the virtual keys of Esc, F5 or F6 are not those keys, nor
+        // is a code beyond 16 bits whose low bits are one of them.
         {"running code 0x1b", true, "BitBtn2", 0x1b, false, "lap"},
+        {"running code 0x1001b", true, "BitBtn2", 0x1001b, false, "lap"},
+        {"running F6", true, "BitBtn2", Qt::Key_F6, false, "lap"},
+        {"running code 0x75", true, "Memo1", 0x75, false, "lap"},
         {"running escape", true, "BitBtn2", Qt::Key_Escape, false, "stop"},
         {"running escape in the log", true, "Memo1", Qt::Key_Escape, false, "stop"},
         {"idle F5", false, "BitBtn2", Qt::Key_F5, false, "start"},
@@ -184,6 +188,10 @@ void TestStopwatchWindow::keyPreview_data()
         {"idle unnamed key", false, "Memo1", 0, false, "pass"},
         {"idle unknown key", false, "BitBtn2", Qt::Key_unknown, false, "pass"},
         {"idle code 0x74", false, "Memo1", 0x74, false, "pass"},
+        {"idle code 0x10074", false, "Memo1", 0x10074, false, "pass"},
+        {"idle F4", false, "BitBtn2", Qt::Key_F4, false, "pass"},
+        {"idle F6", false, "BitBtn2", Qt::Key_F6, false, "pass"},
+        {"idle code 0x75", false, "Memo1", 0x75, false, "pass"},
         // Enter: a new line in the log, the focused button's click, else the default button's.
         {"idle return in the log", false, "Memo1", Qt::Key_Return, false, "pass"},
         {"idle return on a button", false, "BitBtn2", Qt::Key_Return, false, "stop"},

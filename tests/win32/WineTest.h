@@ -52,6 +52,11 @@ protected:
     QRect ProbeRect(const QString &Arch, const QString &Control) const;
     // The control's text as Windows has it, line breaks "\r\n".
     QString ProbeText(const QString &Arch, const QString &Control) const;
+    // The probe's name for the form's button Index, from 0 in Design::Buttons.
+    static QString ProbeButton(std::size_t Index)
+    {
+        return QStringLiteral("button%1").arg(Index + 1);
+    }
 
 protected slots:
     void initTestCase();

@@ -22,6 +22,7 @@
 #include "Wine.h"
 #include "WineTest.h"
 #include "XSession.h"
+#include "tests/support/QtForm.h"
 
 class TestWin32Window : public TWineTest
 {
@@ -77,11 +78,21 @@ private:
 
     // The first page shows the time display, blue, where the second shows its placeholder.
     // The point lies left of and below any text the display shows at the window's first size.
-    static constexpr QPoint DisplayPoint{114, 62};
+    // Wine's tab control at 96 dpi puts its pages this far below the client area's top.
+    static constexpr int PageTop = 21;
+    static constexpr QPoint DisplayPoint{
+        Design::Panel3.Left + Design::GroupBox1.Left + Design::LabelSec.Left + 9,
+        PageTop + Design::GroupBox1.Top + Design::LabelSec.Bottom() - 6};
+    // Inside the check box, in the client area.
+    static QPoint CheckBoxPoint()
+    {
+        return {Design::CheckBox1.Left + 6,
+                Design::Panel1.Top + Design::CheckBox1.Top + Design::CheckBox1.Height / 2};
+    }
     bool FirstPageShown(const TRunningCopy &Copy)
     {
         const QImage Shot = Picture(Copy, QStringLiteral("page"));
-        return !Shot.isNull() && Shot.pixel(DisplayPoint) == qRgb(0, 0, 255);
+        return !Shot.isNull() && Form::RgbOf(Shot.pixel(DisplayPoint)) == Design::LabelSecBack;
     }
 
     // The resolution of the programs started next, through the user's LogPixels; 0 takes the
@@ -115,7 +126,7 @@ private slots:
                     .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
         // The client area of the design at 96 dpi, and the frame centred on the screen.
         const QRect Client = X->Geometry(Copy.Window);
-        QCOMPARE(Client.size(), QSize(299, 174));
+        QCOMPARE(Client.size(), Form::QtRect(Design::Client).size());
         const QStringList Edges = X->Property(Copy.Window, QStringLiteral("_NET_FRAME_EXTENTS"))
                                       .split(QStringLiteral(", "));
         QCOMPARE(Edges.size(), 4);
@@ -130,7 +141,7 @@ private slots:
                                 .arg(Frame.height())));
 
         // "Всегда наверху" takes the window off the top and puts it back.
-        const QPoint Box(14, 174 - 20 + 10);
+        const QPoint Box = CheckBoxPoint();
         QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
         QTRY_VERIFY_WITH_TIMEOUT(!X->Property(Copy.Window, QStringLiteral("_NET_WM_STATE"))
                                       .contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
@@ -469,7 +480,8 @@ private slots:
             QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
-        // Hovering over "Старт" shows its tooltip, a window of its own.
+        // Hovering over "Старт" shows its tooltip, a window of its own; over every button, that
+        // button's.
         QVERIFY(X->Run(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
                         QStringLiteral("54"), QStringLiteral("48")})
@@ -483,6 +495,17 @@ private slots:
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         };
         QTRY_COMPARE_WITH_TIMEOUT(Shown().size(), 2, 10000);
+        for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+            const QRect Button = ProbeRect(Arch, ProbeButton(I));
+            QVERIFY2(Button.isValid(), Design::Buttons[I].Name);
+            QVERIFY(X->Run(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QString::number(Button.center().x()),
+                            QString::number(Button.center().y())})
+                        .Ok);
+            QVERIFY(!Form::Text(Design::Buttons[I].Hint).isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(Probe(Arch, {QStringLiteral("tip")}).Text(),
+                                      Form::Text(Design::Buttons[I].Hint), 10000);
+        }
 
         // "Старт" has the focus: Enter starts, as F5 does, but is dropped like any first key
         // that comes while Wine is still activating the window.
@@ -526,7 +549,7 @@ private slots:
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         // A click on the check box gives it the focus, once the window takes input at all.
-        const QPoint Box(14, 174 - 20 + 10);
+        const QPoint Box = CheckBoxPoint();
         QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
         QTRY_VERIFY_WITH_TIMEOUT(!OnTop(Copy), 5000);
         QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
@@ -628,11 +651,11 @@ private slots:
         QVERIFY(Idle());
         const QImage Shot = Picture(Copy, QStringLiteral("after-esc"));
         QVERIFY(!Shot.isNull());
-        QCOMPARE(Shot.pixel(DisplayPoint), qRgb(0, 0, 255));
+        QCOMPARE(Form::RgbOf(Shot.pixel(DisplayPoint)), Design::LabelSecBack);
         int Cyan = 0;
         for (int Y = 40; Y < 66; ++Y)
             for (int X0 = 110; X0 < 290; ++X0)
-                Cyan += Shot.pixel(X0, Y) == qRgb(0, 255, 255);
+                Cyan += Form::RgbOf(Shot.pixel(X0, Y)) == Design::LabelSecText;
         QVERIFY2(Cyan > 50, qPrintable(QString::number(Cyan)));
         const QStringList Lines = CopyLog(Copy);
         QCOMPARE(Lines.size(), 7);
@@ -733,8 +756,8 @@ private slots:
         QRect Frame;
         const auto Placed = [&] {
             Frame = Small.FrameGeometry(Window);
-            // Wider than the client area of 299 pixels doubled, with the frame's edges.
-            return Frame.width() > 2 * 299 && Frame.top() == Root.top() &&
+            // Wider than the client area doubled, with the frame's edges.
+            return Frame.width() > 2 * Design::Client.Width && Frame.top() == Root.top() &&
                    qAbs(Frame.center().x() - Root.center().x()) <= 16;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(Placed(),
@@ -795,7 +818,7 @@ private slots:
                 10000);
             return Text;
         };
-        QString Text = ReadStrip(299);
+        QString Text = ReadStrip(Design::Client.Width);
         QVERIFY2(Clock.match(Text).hasMatch(), qPrintable(Text + QLatin1Char(' ') + Why));
         const QImage Shot = Picture(Copy, QStringLiteral("settings"));
         QVERIFY(!Shot.isNull());
@@ -811,12 +834,14 @@ private slots:
             }
         QVERIFY2(White == 0 && Black > 50,
                  qPrintable(QStringLiteral("white %1, black %2").arg(White).arg(Black)));
-        QCOMPARE(Shot.pixel(DisplayPoint), qRgb(0, 0, 255));
+        QCOMPARE(Form::RgbOf(Shot.pixel(DisplayPoint)), Design::LabelSecBack);
 
         // Stop and Lap, which have no focus frame: on the row through the middle, what is not
         // the face lies as far from the button's left edge as from its right one, and the
         // picture (Stop's red rim) comes first.
-        for (const int Middle : {21 + 48 + 16, 21 + 88 + 16}) {
+        for (std::size_t I = 1; I < Design::ButtonCount; ++I) {
+            const TRect &Button = Design::Buttons[I].Rect;
+            const int Middle = PageTop + Button.Top + Button.Height / 2;
             const QRgb Face = Shot.pixel(10, Middle);
             int First = -1;
             int Last = -1;
@@ -840,7 +865,7 @@ private slots:
                                       .arg(Last);
             QVERIFY2(First > 0 && qAbs((First - Left) - (Right - Last)) <= 2, qPrintable(Where));
             QVERIFY2((First - Left) > 10, qPrintable(Where));
-            if (Middle == 21 + 48 + 16) {
+            if (Design::Buttons[I].Button == TButton::Stop) {
                 bool Red = false;
                 for (int Y = Middle - 8; Y <= Middle + 8; ++Y)
                     for (int X0 = First; X0 < First + 3; ++X0)
@@ -850,8 +875,9 @@ private slots:
         }
 
         // Wider, the whole date fits, still on one line at the right edge.
-        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Copy.Window,
-                                                   QStringLiteral("700"), QStringLiteral("174")})
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowsize"), Copy.Window, QStringLiteral("700"),
+                        QString::number(Design::Client.Height)})
                     .Ok);
         QTRY_COMPARE_WITH_TIMEOUT(X->Geometry(Copy.Window).width(), 700, 5000);
         Text = ReadStrip(700);
@@ -862,7 +888,7 @@ private slots:
                  qPrintable(Text + QLatin1Char(' ') + Why));
         const QImage Wide = Picture(Copy, QStringLiteral("wide"));
         int Rightmost = -1;
-        for (int Y = 174 - 18; Y < 174 - 2; ++Y)
+        for (int Y = Design::Client.Height - 18; Y < Design::Client.Height - 2; ++Y)
             for (int X0 = 130; X0 < 699; ++X0) {
                 const QRgb P = Wide.pixel(X0, Y);
                 if (qRed(P) + qGreen(P) + qBlue(P) < 200)

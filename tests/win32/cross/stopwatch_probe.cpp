@@ -16,7 +16,7 @@
 //   endsession     the window's answer to WM_QUERYENDSESSION
 //
 // Controls: form, log, display, box (the check box), clock (the status strip's date and time),
-// button1 to button3.
+// buttonN (the N-th push button, from 1, in the order the window made them).
 #include <windows.h>
 
 #include <oleacc.h>
@@ -106,8 +106,12 @@ HWND Find(HWND Form, const std::wstring &Name)
         return StaticBeside(Log);
     if (Name == L"clock")
         return StaticBeside(Box);
-    if (Name.size() == 7 && Name.compare(0, 6, L"button") == 0) {
-        int Wanted = Name[6] - L'0';
+    const std::wstring Button = L"button";
+    if (Name.size() > Button.size() && Name.compare(0, Button.size(), Button) == 0 &&
+        Name.find_first_not_of(L"0123456789", Button.size()) == std::wstring::npos) {
+        int Wanted = _wtoi(Name.c_str() + Button.size());
+        if (Wanted < 1)
+            return nullptr;
         return First([&](HWND W) {
             return ClassOf(W) == L"Button" &&
                    (Type(W) == BS_PUSHBUTTON || Type(W) == BS_DEFPUSHBUTTON) && --Wanted == 0;

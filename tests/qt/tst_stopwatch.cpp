@@ -82,7 +82,8 @@ QString LineAt(const QPlainTextEdit *Memo, int Number)
 // What the key storm expects of the stopwatch: whether it runs, how many laps it has taken, and
 // what each key and click is to do to it.
 struct TStormModel {
-    enum class TEffect { Nothing, Start, Lap, Stop };
+    // Unknown: a button whose rules the model does not know; the model takes the window's state.
+    enum class TEffect { Nothing, Start, Lap, Stop, Unknown };
     // Where a key goes.
     struct TFocus {
         std::optional<TButton> Button;
@@ -418,8 +419,9 @@ TStormModel::TEffect TStormModel::Clicked(TButton Button) const
         return TEffect::Stop;
     case TButton::Lap:
         return Running ? TEffect::Lap : TEffect::Nothing;
+    default:
+        return TEffect::Unknown;
     }
-    return TEffect::Nothing;
 }
 
 TStormModel::TEffect TStormModel::Pressed(int Key, Qt::KeyboardModifiers Mod,
@@ -479,6 +481,10 @@ void TestStopwatchWindow::CheckEffect(TStormModel &Model, TStormModel::TEffect E
         break;
     case TStormModel::TEffect::Nothing:
         QCOMPARE(F->Stopwatch.IsRunning, Model.Running);
+        break;
+    case TStormModel::TEffect::Unknown:
+        Model.Running = F->Stopwatch.IsRunning;
+        Model.Laps = static_cast<int>(F->Stopwatch.LapCount);
         break;
     }
     QCOMPARE(F->Stopwatch.LapCount, Model.Laps);

@@ -178,20 +178,25 @@ TEST_CASE("The form as drawn: sizes, fonts, texts and colours")
         {"LabelTime", "Panel1", Right, {288, 2, 9, 16}, Sans, 11, 400, "..."},
         {"CheckBox1", "Panel1", None, {8, 2, 121, 17}, Sans, 11, 400, "Всегда наверху"},
     };
-    CHECK(Design::Controls.size() == std::size(Rows));
-    for (std::size_t I = 0; I < std::size(Rows) && I < Design::Controls.size(); ++I) {
-        const TRow &Row = Rows[I];
-        const Design::TControlDesign &Control = Design::Controls[I];
+    // The controls in the order of creation, then each one's values.
+    std::string Drawn, Designed;
+    for (const TRow &Row : Rows)
+        Drawn += std::string(Row.Name) + ' ';
+    for (const Design::TControlDesign &Control : Design::Controls)
+        Designed += Str(Control.Name) + ' ';
+    CHECK(Designed == Drawn);
+    for (const TRow &Row : Rows) {
         INFO(std::string(Row.Name));
-        CHECK(Str(Control.Name) == Row.Name);
-        CHECK(Str(Control.Parent) == Row.Parent);
-        CHECK(Control.Align == Row.Align);
-        CHECK(Control.Rect == Row.Rect);
-        REQUIRE(Control.Font);
-        CHECK(Str(Control.Font->Face) == Row.Face);
-        CHECK(Control.Font->Height == Row.Height);
-        CHECK(Control.Font->Weight == Row.Weight);
-        CHECK(Str(Control.Text) == Str(Row.Text));
+        const Design::TControlDesign *Control = Form::Find(Row.Name);
+        REQUIRE(Control);
+        CHECK(Str(Control->Parent) == Str(Row.Parent));
+        CHECK(Control->Align == Row.Align);
+        CHECK(Control->Rect == Row.Rect);
+        REQUIRE(Control->Font);
+        CHECK(Str(Control->Font->Face) == Str(Row.Face));
+        CHECK(Control->Font->Height == Row.Height);
+        CHECK(Control->Font->Weight == Row.Weight);
+        CHECK(Str(Control->Text) == Str(Row.Text));
     }
 
     struct TButtonRow {
@@ -206,7 +211,7 @@ TEST_CASE("The form as drawn: sizes, fonts, texts and colours")
     CHECK(Design::ButtonCount == std::size(Buttons));
     for (std::size_t I = 0; I < std::size(Buttons) && I < Design::ButtonCount; ++I) {
         INFO(std::string(Design::Buttons[I].Name));
-        CHECK(Str(Design::Buttons[I].Hint) == Buttons[I].Hint);
+        CHECK(Str(Design::Buttons[I].Hint) == Str(Buttons[I].Hint));
         CHECK(Design::Buttons[I].Default == Buttons[I].Default);
     }
 

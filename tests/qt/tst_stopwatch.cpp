@@ -77,6 +77,12 @@ QString LineAt(const QPlainTextEdit *Memo, int Number)
     return Memo->document()->findBlockByNumber(Number).text();
 }
 
+// The log's lines; an empty log holds one empty block, and the first line appended takes it.
+int LineCount(const QPlainTextEdit *Memo)
+{
+    return Memo->document()->isEmpty() ? 0 : Memo->blockCount();
+}
+
 } // namespace
 
 // What the key storm expects of the stopwatch: whether it runs, how many laps it has taken, and
@@ -467,14 +473,14 @@ void TestStopwatchWindow::CheckEffect(TStormModel &Model, TStormModel::TEffect E
         break;
     case TStormModel::TEffect::Lap:
         QVERIFY(F->Stopwatch.IsRunning);
-        QCOMPARE(F->Memo1->blockCount(), Before + 1);
+        QCOMPARE(LineCount(F->Memo1), Before + 1);
         ++Model.Laps;
         QCOMPARE(LastLine(F->Memo1), QString::asprintf("%4d. ", Model.Laps) + F->LabelSec->text() +
                                          QStringLiteral("  ") + TimeText(Clocks.Wall()));
         break;
     case TStormModel::TEffect::Stop:
         QVERIFY(!F->Stopwatch.IsRunning);
-        QCOMPARE(F->Memo1->blockCount(), Before + 2);
+        QCOMPARE(LineCount(F->Memo1), Before + 2);
         QVERIFY(LineAt(F->Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
         QCOMPARE(LastLine(F->Memo1), Separator);
         Model.Running = false;
@@ -512,7 +518,7 @@ void TestStopwatchWindow::StormKey(TStormModel &Model, const TLeakSpy &Spy, int 
         }
         (Model.Running ? Model.RunningKeys : Model.IdleKeys) += 1;
         const TStormModel::TEffect Effect = Model.Pressed(Key, Mod, StormFocus(Focus));
-        const int Before = F->Memo1->blockCount();
+        const int Before = LineCount(F->Memo1);
         QTest::simulateEvent(Focus, true, Key, Mod, Text, P > 0);
         CheckEffect(Model, Effect, Before);
         if (QTest::currentTestFailed())
@@ -552,7 +558,7 @@ void TestStopwatchWindow::keyStorm()
     QPushButton *const Stop = F->BitBtns[Design::ButtonIndex(TButton::Stop)];
     for (int Sent = 0; Sent < 20000;) {
         const int Action = Pick(100);
-        const int Before = F->Memo1->blockCount();
+        const int Before = LineCount(F->Memo1);
         if (Action < 8) {
             Tick(1 + Pick(3000));
             if (F->Stopwatch.IsRunning)

@@ -58,8 +58,17 @@ protected:
         return QStringLiteral("button%1").arg(Index + 1);
     }
 
+    // The current row's build, from a row of ArchTable() or of a table whose rows' tags begin
+    // with the build's name; empty in a function without such a table. init() skips a row whose
+    // build is missing or that this machine cannot run. Why is the row's own, for a reason to
+    // fail with.
+    QString Arch;
+    QString Exe;
+    QString Why;
+
 protected slots:
     void initTestCase();
+    void init();
     void cleanup();
     void cleanupTestCase();
 

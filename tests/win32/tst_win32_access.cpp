@@ -30,9 +30,6 @@ private slots:
     void namesAndDescriptions_data() { ArchTable(); }
     void namesAndDescriptions()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         struct TRow {
@@ -74,9 +71,6 @@ private slots:
     void displayMovesManyTimesASecond_data() { ArchTable(); }
     void displayMovesManyTimesASecond()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
@@ -106,9 +100,6 @@ private slots:
     void sessionMayEnd_data() { ArchTable(); }
     void sessionMayEnd()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QCOMPARE(Probe(Arch, {QStringLiteral("endsession")}).Text(), QStringLiteral("1"));
@@ -125,9 +116,6 @@ private slots:
     void statusClockBesideCheckBox_data() { ArchTable(); }
     void statusClockBesideCheckBox()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         const QString Desktop = QStringLiteral("HKCU\\Control Panel\\Desktop");
         const QString International = QStringLiteral("HKCU\\Control Panel\\International");
         const auto Restore = qScopeGuard([&] {

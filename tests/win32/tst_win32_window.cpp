@@ -424,6 +424,11 @@ private slots:
         // The client area of the design at 96 dpi, and the frame centred on the screen.
         const QRect Client = X->Geometry(Copy.Window);
         QCOMPARE(Client.size(), Form::QtRect(Design::Client).size());
+        // Every button shows its picture.
+        for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+            QVERIFY2(Probe(Arch, {QStringLiteral("picture"), ProbeButton(I)}).Text() ==
+                         QStringLiteral("1"),
+                     Design::Buttons[I].Name);
         const QStringList Edges = X->Property(Copy.Window, QStringLiteral("_NET_FRAME_EXTENTS"))
                                       .split(QStringLiteral(", "));
         QCOMPARE(Edges.size(), 4);

@@ -9,6 +9,7 @@
 //   text Control   the control's text
 //   name Control   its accessible name and description (MSAA), one line each
 //   rect Control   its place on the screen: left top right bottom
+//   picture Control  1 when the button shows a picture beside its caption, else 0
 //   state          the window's state: normal, minimised or maximised
 //   tip            the text of the tooltip shown now, if any
 //   watch Ms       the display's texts for Ms milliseconds, each change on a line of its own
@@ -265,6 +266,10 @@ int wmain(int Count, wchar_t **Args)
     }
     if (Command == L"name")
         return Name(Window);
+    if (Command == L"picture") {
+        Print(SendMessageW(Window, BM_GETIMAGE, IMAGE_ICON, 0) ? L"1" : L"0");
+        return 0;
+    }
     if (Command == L"rect") {
         RECT R{};
         GetWindowRect(Window, &R);

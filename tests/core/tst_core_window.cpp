@@ -126,7 +126,7 @@ std::string Str(const char *Text)
 
 // The form as drawn, value by value. The editions and their tests follow Design::; this table
 // alone repeats it, so that a change to the form is made here too, on purpose.
-TEST_CASE("The form as drawn: sizes, fonts, texts and colours")
+TEST_CASE("The form as drawn: each control's place, alignment, font and text")
 {
     CHECK(Design::Client == TRect{0, 0, 299, 174});
     CHECK(Design::Page == TRect{0, 0, 291, 126});
@@ -198,7 +198,10 @@ TEST_CASE("The form as drawn: sizes, fonts, texts and colours")
         CHECK(Control->Font->Weight == Row.Weight);
         CHECK(Str(Control->Text) == Str(Row.Text));
     }
+}
 
+TEST_CASE("The form as drawn: the buttons' tooltips, the colours and the window's texts")
+{
     struct TButtonRow {
         const char *Hint;
         bool Default;

@@ -313,6 +313,10 @@ private:
         const auto IdleAfter = [&](std::function<bool()> Marker) {
             return [&, Marker] { return Marker() && Title(Copy) == Caption(); };
         };
+        // Count presses of Key, as many as there are controls to pass.
+        const auto Tabs = [](std::size_t Count, const QString &Key = QStringLiteral("Tab")) {
+            return QStringList(static_cast<qsizetype>(Count), Key);
+        };
         struct TStep {
             const char *Name;
             QStringList Keys;
@@ -349,15 +353,18 @@ private:
              {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")},
              Running},
             {"Esc stops", {QStringLiteral("Escape")}, Idle},
-            {"Tab past Stop and Lap into the log, where a letter goes; Tab on to the check box",
-             {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-              QStringLiteral("ctrl+End"), QStringLiteral("z"), QStringLiteral("Tab"),
-              QStringLiteral("space")},
+            {"Tab past the other buttons into the log, where a letter goes; Tab on to the check "
+             "box",
+             Tabs(Design::ButtonCount) + QStringList{QStringLiteral("ctrl+End"),
+                                                     QStringLiteral("z"), QStringLiteral("Tab"),
+                                                     QStringLiteral("space")},
              Above(false)},
             {"Shift+Tab from the check box back into the log, then back to Stop, which Enter "
              "clicks",
-             {QStringLiteral("shift+Tab"), QStringLiteral("y"), QStringLiteral("shift+Tab"),
-              QStringLiteral("shift+Tab"), QStringLiteral("Return")},
+             QStringList{QStringLiteral("shift+Tab"), QStringLiteral("y")} +
+                 Tabs(Design::ButtonCount - Design::ButtonIndex(TButton::Stop),
+                      QStringLiteral("shift+Tab")) +
+                 QStringList{QStringLiteral("Return")},
              [&] {
                  const QStringList Lines = CopyLog(Copy);
                  return Lines.size() == 6 && Lines[3].endsWith(QStringLiteral("-zy")) &&
@@ -896,7 +903,9 @@ private slots:
         const bool Closed = Started && Close(Copy);
         SetDpi(0);
         QVERIFY2(Started, qPrintable(Why));
-        QCOMPARE(Client, QSize(449, 261));
+        // The design's client area at one and a half times its size, rounded as Windows does.
+        const auto At144 = [](int Pixels) { return (Pixels * 144 + 48) / 96; };
+        QCOMPARE(Client, QSize(At144(Design::Client.Width), At144(Design::Client.Height)));
         QVERIFY(Closed);
     }
 

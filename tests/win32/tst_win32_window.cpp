@@ -792,13 +792,25 @@ private slots:
         for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
             const QRect Button = ProbeRect(Arch, ProbeButton(I));
             QVERIFY2(Button.isValid(), Design::Buttons[I].Name);
-            QVERIFY(X->Run(QStringLiteral("xdotool"),
-                           {QStringLiteral("mousemove"), QString::number(Button.center().x()),
-                            QString::number(Button.center().y())})
-                        .Ok);
-            QVERIFY(!Form::Text(Design::Buttons[I].Hint).isEmpty());
-            QTRY_COMPARE_WITH_TIMEOUT(Probe(Arch, {QStringLiteral("tip")}).Text(),
-                                      Form::Text(Design::Buttons[I].Hint), 10000);
+            const QString Hint = Form::Text(Design::Buttons[I].Hint);
+            QVERIFY(!Hint.isEmpty());
+            // Wine shows a tooltip once the pointer has rested on its control; until it shows,
+            // the pointer moves a little within the button now and then, as a hand does.
+            QString Tip;
+            int Polls = 0;
+            const bool Shown = QTest::qWaitFor(
+                [&] {
+                    if (Polls++ % 4 == 0)
+                        X->Run(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"),
+                                QString::number(Button.center().x() + Polls / 4 % 3),
+                                QString::number(Button.center().y())});
+                    Tip = Probe(Arch, {QStringLiteral("tip")}).Text();
+                    return Tip == Hint;
+                },
+                20000);
+            QVERIFY2(Shown, qPrintable(QStringLiteral("%1: the tooltip read \"%2\"")
+                                           .arg(QLatin1String(Design::Buttons[I].Name), Tip)));
         }
 
         // "Старт" has the focus: Enter starts, as F5 does, but is dropped like any first key

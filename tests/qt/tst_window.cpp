@@ -357,7 +357,8 @@ void TestWindow::initialState()
     const TRgb DisplayText = Form::RgbOf(F->LabelSec->palette().color(QPalette::WindowText));
     QCOMPARE(DisplayBack, Design::LabelSecBack);
     QCOMPARE(DisplayText, Design::LabelSecText);
-    QVERIFY(Form::Readable(DisplayText, DisplayBack));
+    QVERIFY2(Form::Readable(DisplayText, DisplayBack),
+             (Form::RgbText(DisplayText) + " on " + Form::RgbText(DisplayBack)).c_str());
     QCOMPARE(F->LabelSec->alignment(), Qt::AlignHCenter | Qt::AlignTop);
     QCOMPARE(Form::RgbOf(F->Memo1->palette().color(QPalette::Base)), Design::Memo1Back);
     QCOMPARE(F->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -452,7 +453,9 @@ void TestWindow::logReadable()
     for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         QCOMPARE(F->Memo1->palette().color(Group, QPalette::Text), logText);
         QCOMPARE(Form::RgbOf(F->Memo1->palette().color(Group, QPalette::Base)), Design::Memo1Back);
-        QVERIFY(Form::Readable(Form::RgbOf(logText), Design::Memo1Back));
+        QVERIFY2(Form::Readable(Form::RgbOf(logText), Design::Memo1Back),
+                 (Form::RgbText(Form::RgbOf(logText)) + " on " + Form::RgbText(Design::Memo1Back))
+                     .c_str());
     }
     QCOMPARE(Form::RgbOf(F->LabelSec->palette().color(QPalette::WindowText)), Design::LabelSecText);
     QCOMPARE(Form::RgbOf(F->LabelSec->palette().color(QPalette::Window)), Design::LabelSecBack);

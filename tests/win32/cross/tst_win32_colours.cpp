@@ -63,6 +63,8 @@ TEST_CASE("the view's colours follow the system's where they must and stay legib
         CHECK(Rgb(Got.LogBack) == Rgb(Row.Expected.LogBack));
         CHECK(Rgb(Got.StripText) == Rgb(Row.Expected.StripText));
         // Whatever the scheme, the display and the log read.
+        INFO("display " << Rgb(Got.DisplayText) << " on " << Rgb(Got.DisplayBack) << ", log "
+                        << Rgb(Got.LogText) << " on " << Rgb(Got.LogBack));
         CHECK(Form::Readable(Rgb(Got.DisplayText), Rgb(Got.DisplayBack)));
         CHECK(Form::Readable(Rgb(Got.LogText), Rgb(Got.LogBack)));
     }

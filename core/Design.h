@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 #include "core/Contrast.h"
 #include "core/Geometry.h"
@@ -68,6 +70,8 @@ inline constexpr TRect GroupBox2{2, 49, 186, 75};
 inline constexpr TRect Memo1{2, 15, 182, 58};
 // Page 1 holds only its placeholder.
 inline constexpr TRect Panel4{0, 0, 291, 126};
+// Each page of TN1: the notebook less its tabs and border.
+inline constexpr TRect Page{0, 0, 291, 126};
 
 // The buttons in Panel2, in the tab order and in the order of TButton.
 struct TButtonDesign {
@@ -128,5 +132,65 @@ constexpr bool ButtonsInOrder()
 }
 static_assert(ButtonsInOrder(), "the buttons follow the order of TButton");
 static_assert(DefaultButton() < ButtonCount, "one button is the default");
+
+// How a control keeps to its parent when the window is resized: flush with one side and as
+// long as it, filling what its aligned siblings leave, or where it was drawn.
+enum class TAlign { None, Top, Bottom, Left, Right, Client };
+
+// The control's class on the form.
+enum class TKind { Notebook, Panel, Button, GroupBox, Label, Memo, CheckBox };
+
+struct TControlDesign {
+    const char *Name;
+    const char *Parent; // "Form1" for the window itself
+    int Page;           // the page of TN1 it is on, when its parent is TN1; else -1
+    TKind Kind;
+    TAlign Align;
+    TRect Rect;
+    const TFont *Font;
+    const char *Text; // its caption or initial text; null where it shows none
+};
+
+inline constexpr const char *FormName = "Form1";
+// The buttons' panel.
+inline constexpr const char *ButtonsParent = "Panel2";
+
+// The controls beside the buttons, in the order of creation.
+inline constexpr TControlDesign OtherControls[] = {
+    {"TN1", FormName, -1, TKind::Notebook, TAlign::Client, TN1, &FormFont, nullptr},
+    {"Panel2", "TN1", WorkPage, TKind::Panel, TAlign::Left, Panel2, &FormFont, nullptr},
+    {"Panel3", "TN1", WorkPage, TKind::Panel, TAlign::Client, Panel3, &FormFont, nullptr},
+    {"GroupBox1", "Panel3", -1, TKind::GroupBox, TAlign::Top, GroupBox1, &FormFont,
+     Texts::GroupBox1},
+    {"LabelSec", "GroupBox1", -1, TKind::Label, TAlign::Client, LabelSec, &LabelSecFont,
+     Texts::LabelSec},
+    {"GroupBox2", "Panel3", -1, TKind::GroupBox, TAlign::Client, GroupBox2, &FormFont,
+     Texts::GroupBox2},
+    {"Memo1", "GroupBox2", -1, TKind::Memo, TAlign::Client, Memo1, &Memo1Font, nullptr},
+    {"Panel4", "TN1", WorkPage + 1, TKind::Panel, TAlign::Client, Panel4, &Panel4Font,
+     Texts::Panel4},
+    {"Panel1", FormName, -1, TKind::Panel, TAlign::Bottom, Panel1, &FormFont, nullptr},
+    // Its width follows its text.
+    {"LabelTime", "Panel1", -1, TKind::Label, TAlign::Right, LabelTime, &FormFont,
+     Texts::LabelTime},
+    {"CheckBox1", "Panel1", -1, TKind::CheckBox, TAlign::None, CheckBox1, &FormFont,
+     Texts::CheckBox1},
+};
+
+// Every control of the form in the order of creation, which is the tab order: the buttons
+// right after their panel.
+inline constexpr auto Controls = [] {
+    std::array<TControlDesign, std::size(OtherControls) + ButtonCount> All{};
+    std::size_t At = 0;
+    for (const TControlDesign &Control : OtherControls) {
+        All[At++] = Control;
+        if (std::string_view(Control.Name) == ButtonsParent)
+            for (const TButtonDesign &Button : Buttons)
+                All[At++] = {Button.Name,  ButtonsParent, -1,          TKind::Button,
+                             TAlign::None, Button.Rect,   &ButtonFont, Button.Caption};
+    }
+    return All;
+}();
+static_assert(Controls.back().Name != nullptr, "the buttons' panel is one of the controls");
 
 } // namespace Design

@@ -129,20 +129,25 @@ QString AboutText()
     return Lines.join(QLatin1Char('\n'));
 }
 
-// The virtual-key code the stopwatch's key handler knows a Qt key by. Never 0, which would mean
-// "consumed".
+// The virtual-key codes of the keys the stopwatch's key handler acts on, by Qt's key. Every other
+// key, whatever its Qt code or character, is one the handler has no name for.
+struct TKeyRow {
+    Qt::Key Key;
+    uint16_t VirtualKey;
+};
+constexpr TKeyRow KeyTable[] = {
+    {Qt::Key_Escape, KeyEscape},
+    {Qt::Key_F5, KeyF5},
+};
+// Not a virtual-key code, and never 0, which would mean "consumed".
+constexpr uint16_t KeyUnnamed = 0xFFFF;
+
 uint16_t VirtualKey(int Key)
 {
-    switch (Key) {
-    case Qt::Key_Escape:
-        return KeyEscape;
-    case Qt::Key_F5:
-        return KeyF5;
-    default:
-        return Key > 0 && Key < 0x10000 && Key != KeyEscape && Key != KeyF5
-                   ? static_cast<uint16_t>(Key)
-                   : uint16_t{0xFFFF};
-    }
+    for (const TKeyRow &Row : KeyTable)
+        if (Row.Key == Key)
+            return Row.VirtualKey;
+    return KeyUnnamed;
 }
 
 } // namespace
@@ -151,6 +156,34 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     : QWidget(Parent), Stopwatch(*this, Clocks, Regional)
 {
     Form1 = this;
+    SetUpWindow();
+
+    auto *FormLayout = new QVBoxLayout(this);
+    FormLayout->setContentsMargins(0, 0, 0, 0);
+    FormLayout->setSpacing(0);
+    // Tab order follows creation: the tabs, the buttons, the log, then the status strip.
+    TN1 = new QTabWidget(this);
+    TN1->setObjectName(QStringLiteral("TN1"));
+    FormLayout->addWidget(TN1, 1);
+    TN1->addTab(CreateWorkPage(), Text(Texts::PageWork));
+    TN1->addTab(CreateSettingsPage(), Text(Texts::PageSettings));
+    CreateStrip(FormLayout);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer);
+
+    Wire();
+    resize(Design::Client.Width, Design::Client.Height);
+    PlaceOnScreen();
+    WatchScreens();
+    BitBtn1->setFocus();
+    Stopwatch.FormCreate();
+}
+
+void TForm1::SetUpWindow()
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(Texts::FormCaption));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
@@ -160,15 +193,10 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // The controls are placed for left-to-right reading, some by hand; a mirrored layout (Qt's
     // -reverse, a right-to-left translation) would move only the laid-out ones onto the others.
     setLayoutDirection(Qt::LeftToRight);
+}
 
-    auto *FormLayout = new QVBoxLayout(this);
-    FormLayout->setContentsMargins(0, 0, 0, 0);
-    FormLayout->setSpacing(0);
-
-    TN1 = new QTabWidget(this);
-    TN1->setObjectName(QStringLiteral("TN1"));
-    FormLayout->addWidget(TN1, 1);
-
+QWidget *TForm1::CreateWorkPage()
+{
     // Page 0, the stopwatch itself.
     auto *Work = new QWidget(TN1);
     auto *WorkLayout = new QHBoxLayout(Work);
@@ -177,18 +205,29 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Panel2 = Panel(Work, "Panel2", QFrame::Raised);
     Panel2->setFixedWidth(Design::Panel2.Width);
     WorkLayout->addWidget(Panel2);
-    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
-        BitBtns[I] = Button(Panel2, Design::Buttons[I]);
-    BitBtn1 = BitBtns[Design::ButtonIndex(TButton::Start)];
-    BitBtn2 = BitBtns[Design::ButtonIndex(TButton::Stop)];
-    BitBtn3 = BitBtns[Design::ButtonIndex(TButton::Lap)];
+    CreateButtons();
 
     Panel3 = Panel(Work, "Panel3", QFrame::Sunken);
     WorkLayout->addWidget(Panel3, 1);
     auto *Panel3Layout = new QVBoxLayout(Panel3);
     Panel3Layout->setContentsMargins(0, 0, 0, 0);
     Panel3Layout->setSpacing(0);
+    CreateDisplay(Panel3Layout);
+    CreateLog(Panel3Layout);
+    return Work;
+}
 
+void TForm1::CreateButtons()
+{
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        BitBtns[I] = Button(Panel2, Design::Buttons[I]);
+    BitBtn1 = BitBtns[Design::ButtonIndex(TButton::Start)];
+    BitBtn2 = BitBtns[Design::ButtonIndex(TButton::Stop)];
+    BitBtn3 = BitBtns[Design::ButtonIndex(TButton::Lap)];
+}
+
+void TForm1::CreateDisplay(QVBoxLayout *Panel3Layout)
+{
     GroupBox1 = new QGroupBox(Text(Texts::GroupBox1), Panel3);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setFixedHeight(Design::GroupBox1.Height);
@@ -198,17 +237,18 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     LabelSec->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelSec->setFont(MakeFont(Design::LabelSecFont));
     LabelSec->setAutoFillBackground(true);
-    {
-        QPalette Colours = LabelSec->palette();
-        Colours.setColor(QPalette::Window, Colour(Design::LabelSecBack));
-        Colours.setColor(QPalette::WindowText, Colour(Design::LabelSecText));
-        LabelSec->setPalette(Colours);
-    }
+    QPalette Colours = LabelSec->palette();
+    Colours.setColor(QPalette::Window, Colour(Design::LabelSecBack));
+    Colours.setColor(QPalette::WindowText, Colour(Design::LabelSecText));
+    LabelSec->setPalette(Colours);
     // Placed by hand where the group box's layout would put it: the text changes on every tick,
     // and in a layout each change is passed up as a geometry change that lays out and repaints
     // the whole page.
     GroupBox1->setContentsMargins(0, 0, 0, 0);
+}
 
+void TForm1::CreateLog(QVBoxLayout *Panel3Layout)
+{
     GroupBox2 = new QGroupBox(Text(Texts::GroupBox2), Panel3);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     Panel3Layout->addWidget(GroupBox2, 1);
@@ -224,8 +264,10 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // The log shrinks with the window; it must not hold the window above its design size.
     Memo1->setMinimumSize(1, 1);
     FillGroupBox(GroupBox2, Memo1, Inset(Design::GroupBox2, Design::Memo1));
-    TN1->addTab(Work, Text(Texts::PageWork));
+}
 
+QWidget *TForm1::CreateSettingsPage()
+{
     // Page 1, a placeholder: there is nothing to set.
     auto *Settings = new QWidget(TN1);
     auto *SettingsLayout = new QVBoxLayout(Settings);
@@ -237,9 +279,11 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     Panel4->setAlignment(Qt::AlignCenter);
     Panel4->setFont(MakeFont(Design::Panel4Font));
     SettingsLayout->addWidget(Panel4);
-    TN1->addTab(Settings, Text(Texts::PageSettings));
+    return Settings;
+}
 
-    // The status strip.
+void TForm1::CreateStrip(QVBoxLayout *FormLayout)
+{
     Panel1 = Panel(this, "Panel1", QFrame::Sunken);
     Panel1->setFixedHeight(Design::Panel1.Height);
     FormLayout->addWidget(Panel1);
@@ -260,14 +304,10 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     StripLayout->setContentsMargins(0, 0, 0, 0);
     StripLayout->addStretch(1);
     StripLayout->addWidget(LabelTime, 0, Qt::AlignTop);
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setTimerType(Qt::PreciseTimer);
-
-    // Tab order follows creation: the tabs, the buttons, the log, then the status strip.
-
+void TForm1::Wire()
+{
     connect(Timer1, &QTimer::timeout, this, [this] { Stopwatch.Timer1Timer(); });
     for (std::size_t I = 0; I < Design::ButtonCount; ++I)
         connect(BitBtns[I], &QPushButton::clicked, this,
@@ -275,12 +315,12 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(&TAppTitle::Instance(), &TAppTitle::TitleChanged, this, &QWidget::setWindowIconText);
     setWindowIconText(TAppTitle::Instance().Title());
-
     // Key preview: the window sees each key before the control that has the focus.
     qApp->installEventFilter(this);
+}
 
-    resize(Design::Client.Width, Design::Client.Height);
-    PlaceOnScreen();
+void TForm1::WatchScreens()
+{
     // Only the window's own screen: a window the user left across two screens stays there.
     const auto WatchScreen = [this](QScreen *Screen) {
         connect(Screen, &QScreen::availableGeometryChanged, this, [this, Screen] {
@@ -294,8 +334,6 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     // Queued: Qt gives the window its new screen after telling of the removal.
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::KeepReachable,
             Qt::QueuedConnection);
-    BitBtn1->setFocus();
-    Stopwatch.FormCreate();
 }
 
 TForm1::~TForm1()
@@ -451,31 +489,35 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     Stopwatch.FormKeyDown(Target, Key, static_cast<uint32_t>(Press->modifiers().toInt()));
     if (Key == 0)
         return true;
-    if (Press->key() == Qt::Key_Return || Press->key() == Qt::Key_Enter) {
-        QWidget *Focus = QApplication::focusWidget();
-        auto *Pushed = qobject_cast<QPushButton *>(Focus);
-        const TFocusKind Kind = Focus == Memo1 ? TFocusKind::Log
-                                : Pushed       ? TFocusKind::PushButton
-                                               : TFocusKind::Other;
-        // The keypad's Enter is Enter itself.
-        const Qt::KeyboardModifiers Held =
-            Press->modifiers() &
-            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        switch (EnterAction(Kind, static_cast<uint32_t>(Held.toInt()), TN1->currentIndex())) {
-        case TEnterAction::PassOn:
-            return false;
-        case TEnterAction::ClickFocused:
-            Pushed->click();
-            break;
-        case TEnterAction::ClickDefault:
-            BitBtns[Design::DefaultButton()]->click();
-            break;
-        case TEnterAction::Nothing:
-            break;
-        }
-        return true;
-    }
+    if (Press->key() == Qt::Key_Return || Press->key() == Qt::Key_Enter)
+        return PreviewEnter(*Press);
     return false;
+}
+
+bool TForm1::PreviewEnter(const QKeyEvent &Press)
+{
+    QWidget *Focus = QApplication::focusWidget();
+    auto *Pushed = qobject_cast<QPushButton *>(Focus);
+    const TFocusKind Kind = Focus == Memo1 ? TFocusKind::Log
+                            : Pushed       ? TFocusKind::PushButton
+                                           : TFocusKind::Other;
+    // The keypad's Enter is Enter itself.
+    const Qt::KeyboardModifiers Held =
+        Press.modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (EnterAction(Kind, static_cast<uint32_t>(Held.toInt()), TN1->currentIndex())) {
+    case TEnterAction::PassOn:
+        return false;
+    case TEnterAction::ClickFocused:
+        Pushed->click();
+        break;
+    case TEnterAction::ClickDefault:
+        BitBtns[Design::DefaultButton()]->click();
+        break;
+    case TEnterAction::Nothing:
+        break;
+    }
+    return true;
 }
 
 void TForm1::ColourLog()

@@ -10,11 +10,13 @@
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
 
 // The stopwatch's one window: the controls, bound to the stopwatch's handlers.
 class TForm1 : public QWidget, private TStopwatchView
@@ -62,6 +64,20 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    // The window's own settings, then its areas in the order of creation, which is the tab
+    // order; then the signals, and the screens that keep the window reachable.
+    void SetUpWindow();
+    QWidget *CreateWorkPage();
+    void CreateButtons();
+    void CreateDisplay(QVBoxLayout *Panel3Layout);
+    void CreateLog(QVBoxLayout *Panel3Layout);
+    QWidget *CreateSettingsPage();
+    void CreateStrip(QVBoxLayout *FormLayout);
+    void Wire();
+    void WatchScreens();
+    // Enter, after the key handler has let it pass: a new line, the focused button's click or
+    // the default button's. True when it goes no further.
+    bool PreviewEnter(const QKeyEvent &Press);
     // The log's text in the colour scheme's window text where that reads on the log's silver,
     // else in black; again whenever the scheme changes.
     void ColourLog();

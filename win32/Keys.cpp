@@ -52,11 +52,74 @@ bool IsCloseCommand(const MSG &Msg)
            (HIWORD(Msg.lParam) & KF_ALTDOWN) != 0;
 }
 
-void ClickButton(HWND Form, HWND Button)
+namespace
 {
-    SendMessageW(Form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Button), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Button));
+
+// Enter, after the key handler has let it pass: a new line in the log, the focused button's
+// click, else the default button's.
+bool PreviewEnter(TForm1 &Form, HWND Focus)
+{
+    const TFocusKind Kind = Focus == Form.Memo1 ? TFocusKind::Log
+                            : Focus && IsPushButton(Focus) && IsChild(Form.Handle, Focus)
+                                ? TFocusKind::PushButton
+                                : TFocusKind::Other;
+    switch (EnterAction(Kind, ShiftState(), TabCtrl_GetCurSel(Form.TN1))) {
+    case TEnterAction::PassOn:
+        return false;
+    case TEnterAction::ClickFocused:
+        Form.ClickControl(Focus);
+        break;
+    case TEnterAction::ClickDefault:
+        Form.ClickControl(Form.BitBtns[Design::DefaultButton()]);
+        break;
+    case TEnterAction::Nothing:
+        break;
+    }
+    return true;
 }
+
+// Tab moves on from every control, the log included, which would otherwise take the tab;
+// Ctrl+Tab goes to the next or the previous page, as in every tabbed dialog.
+void PreviewTab(TForm1 &Form, HWND Focus, bool Ctrl)
+{
+    const bool Back = GetKeyState(VK_SHIFT) < 0;
+    if (!Ctrl) {
+        if (HWND Next = NextTabStop(Form.TabOrder(), Focus, Back))
+            SetFocus(Next);
+        return;
+    }
+    const int Count = TabCtrl_GetItemCount(Form.TN1);
+    if (Count > 0) {
+        const int Page = (TabCtrl_GetCurSel(Form.TN1) + (Back ? Count - 1 : 1)) % Count;
+        TabCtrl_SetCurSel(Form.TN1, Page);
+        Form.ShowPage(Page);
+    }
+}
+
+// The keys that a dialog would route; true when the key goes no further.
+bool PreviewDialogKey(TForm1 &Form, WPARAM Key)
+{
+    HWND Focus = GetFocus();
+    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
+    switch (Key) {
+    case VK_RETURN:
+        return PreviewEnter(Form, Focus);
+    case VK_TAB:
+        PreviewTab(Form, Focus, Ctrl);
+        return true;
+    case 'A':
+        // Select all in the log, which the edit control of Windows 7 does not do itself.
+        if (Ctrl && Focus == Form.Memo1) {
+            SendMessageW(Form.Memo1, EM_SETSEL, 0, -1);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 bool PreviewMessage(TForm1 &Form, MSG &Msg)
 {
@@ -80,55 +143,5 @@ bool PreviewMessage(TForm1 &Form, MSG &Msg)
     Form.Stopwatch.FormKeyDown(Msg.hwnd, Key, ShiftState());
     if (Key == 0)
         return true;
-    if (Msg.message != WM_KEYDOWN)
-        return false;
-    HWND Focus = GetFocus();
-    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
-    switch (Msg.wParam) {
-    case VK_RETURN: {
-        const TFocusKind Kind = Focus == Form.Memo1 ? TFocusKind::Log
-                                : Focus && IsPushButton(Focus) && IsChild(Handle, Focus)
-                                    ? TFocusKind::PushButton
-                                    : TFocusKind::Other;
-        switch (EnterAction(Kind, ShiftState(), TabCtrl_GetCurSel(Form.TN1))) {
-        case TEnterAction::PassOn:
-            return false;
-        case TEnterAction::ClickFocused:
-            ClickButton(Handle, Focus);
-            break;
-        case TEnterAction::ClickDefault:
-            ClickButton(Handle, Form.BitBtns[Design::DefaultButton()]);
-            break;
-        case TEnterAction::Nothing:
-            break;
-        }
-        return true;
-    }
-    case VK_TAB:
-        if (Ctrl) {
-            // The next or the previous page, as in every tabbed dialog.
-            const int Count = TabCtrl_GetItemCount(Form.TN1);
-            if (Count > 0) {
-                const int Page =
-                    (TabCtrl_GetCurSel(Form.TN1) + (GetKeyState(VK_SHIFT) < 0 ? Count - 1 : 1)) %
-                    Count;
-                TabCtrl_SetCurSel(Form.TN1, Page);
-                Form.ShowPage(Page);
-            }
-            return true;
-        }
-        // Moves on from every control, the log included, which would otherwise take the tab.
-        if (HWND Next = NextTabStop(Form.TabOrder(), Focus, GetKeyState(VK_SHIFT) < 0))
-            SetFocus(Next);
-        return true;
-    case 'A':
-        // Select all in the log, which the edit control of Windows 7 does not do itself.
-        if (Ctrl && Focus == Form.Memo1) {
-            SendMessageW(Form.Memo1, EM_SETSEL, 0, -1);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    return Msg.message == WM_KEYDOWN && PreviewDialogKey(Form, Msg.wParam);
 }

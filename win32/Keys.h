@@ -24,5 +24,3 @@ HWND NextTabStop(std::span<const HWND> Order, HWND From, bool Back);
 // Alt+F4, with which Windows closes the window that has the focus.
 bool IsCloseCommand(const MSG &Msg);
 
-// Tells Form of a click of Button as a mouse click does, without moving the focus.
-void ClickButton(HWND Form, HWND Button);

@@ -8,7 +8,6 @@
 #include "Accessible.h"
 #include "Colours.h"
 #include "Dpi.h"
-#include "Keys.h"
 #include "Panel.h"
 #include "Utf.h"
 #include "core/Design.h"
@@ -94,25 +93,8 @@ TForm1::~TForm1()
 
 bool TForm1::Create()
 {
-    if (!RegisterPanelClass(FInstance))
+    if (!RegisterClasses())
         return false;
-    static const bool FormRegistered = [this] {
-        WNDCLASSEXW Form{};
-        Form.cbSize = sizeof Form;
-        Form.lpfnWndProc = FormProc;
-        Form.hInstance = FInstance;
-        Form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        Form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        Form.hIcon = LoadIconW(FInstance, L"MAINICON");
-        Form.hIconSm = static_cast<HICON>(LoadImageW(FInstance, L"MAINICON", IMAGE_ICON,
-                                                     GetSystemMetrics(SM_CXSMICON),
-                                                     GetSystemMetrics(SM_CYSMICON), 0));
-        Form.lpszClassName = FormClass;
-        return RegisterClassExW(&Form) != 0;
-    }();
-    if (!FormRegistered)
-        return false;
-
     // Stays on top from the start; the check box below switches it.
     const DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     const DWORD ExStyle = WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
@@ -132,7 +114,36 @@ bool TForm1::Create()
     CreateHints();
     DescribeControls();
     ApplyFonts();
+    PlaceOpening(Style, ExStyle);
+    Layout();
+    FLastFocus = BitBtns.front();
+    Stopwatch.FormCreate();
+    return true;
+}
 
+bool TForm1::RegisterClasses() const
+{
+    if (!RegisterPanelClass(FInstance))
+        return false;
+    static const bool FormRegistered = [this] {
+        WNDCLASSEXW Form{};
+        Form.cbSize = sizeof Form;
+        Form.lpfnWndProc = FormProc;
+        Form.hInstance = FInstance;
+        Form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        Form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        Form.hIcon = LoadIconW(FInstance, L"MAINICON");
+        Form.hIconSm = static_cast<HICON>(LoadImageW(FInstance, L"MAINICON", IMAGE_ICON,
+                                                     GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), 0));
+        Form.lpszClassName = FormClass;
+        return RegisterClassExW(&Form) != 0;
+    }();
+    return FormRegistered;
+}
+
+void TForm1::PlaceOpening(DWORD Style, DWORD ExStyle)
+{
     // The client area of the design, in the work area of the primary screen.
     const RECT Outer = OuterRect(Scaled(Design::Client.Width), Scaled(Design::Client.Height), Style,
                                  ExStyle, FDpi);
@@ -140,13 +151,23 @@ bool TForm1::Create()
     const int Height = Outer.bottom - Outer.top;
     const TPoint Place = OpeningPosition(WorkArea(nullptr), Width, Height);
     SetWindowPos(Handle, nullptr, Place.X, Place.Y, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    Layout();
-    FLastFocus = BitBtns.front();
-    Stopwatch.FormCreate();
-    return true;
 }
 
 void TForm1::CreateControls()
+{
+    CreateTabs();
+    // Page 0, the stopwatch itself.
+    Page0 = CreatePanel(TN1, BevelNone);
+    CreateButtons();
+    CreateDisplayAndLog();
+    // Page 1, a placeholder: there is nothing to set.
+    Page1 = CreatePanel(TN1, BevelNone);
+    Panel4 = CreatePanel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
+    ShowWindow(Page1, SW_HIDE);
+    CreateStrip();
+}
+
+void TForm1::CreateTabs()
 {
     TN1 = Child(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPCHILDREN, Handle, IdTN1,
                 WS_EX_CONTROLPARENT);
@@ -158,9 +179,10 @@ void TForm1::CreateControls()
     Caption = Wide(Texts::PageSettings);
     Tab.pszText = Caption.data();
     TabCtrl_InsertItem(TN1, 1, &Tab);
+}
 
-    // Page 0, the stopwatch itself.
-    Page0 = CreatePanel(TN1, BevelNone);
+void TForm1::CreateButtons()
+{
     Panel2 = CreatePanel(Page0, BevelRaised);
     for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
         const Design::TButtonDesign &Button = Design::Buttons[I];
@@ -168,7 +190,10 @@ void TForm1::CreateControls()
                            WS_TABSTOP | (Button.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), Panel2,
                            IdBitBtn1 + static_cast<int>(I));
     }
+}
 
+void TForm1::CreateDisplayAndLog()
+{
     Panel3 = CreatePanel(Page0, BevelLowered, L"", false);
     // The label and the log come first: each control is placed below the ones made before it,
     // and the group boxes must lie beneath what they frame.
@@ -187,13 +212,10 @@ void TForm1::CreateControls()
     EnableScrollBar(Memo1, SB_HORZ, ESB_DISABLE_BOTH);
     GroupBox1 = Child(WC_BUTTONW, Wide(Texts::GroupBox1).c_str(), BS_GROUPBOX, Panel3, 0);
     GroupBox2 = Child(WC_BUTTONW, Wide(Texts::GroupBox2).c_str(), BS_GROUPBOX, Panel3, 0);
+}
 
-    // Page 1, a placeholder: there is nothing to set.
-    Page1 = CreatePanel(TN1, BevelNone);
-    Panel4 = CreatePanel(Page1, BevelRaisedThin, Wide(Texts::Panel4).c_str());
-    ShowWindow(Page1, SW_HIDE);
-
-    // The status strip.
+void TForm1::CreateStrip()
+{
     Panel1 = CreatePanel(Handle, BevelLowered);
     CheckBox1 = Child(WC_BUTTONW, Wide(Texts::CheckBox1).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                       Panel1, IdCheckBox1);
@@ -302,10 +324,6 @@ void TForm1::Layout()
 {
     if (!TN1)
         return;
-    const auto PlaceScaled = [this](HWND Window, const TRect &Design) {
-        Place(Window, Scaled(Design.Left), Scaled(Design.Top), Scaled(Design.Width),
-              Scaled(Design.Height));
-    };
     RECT Client;
     GetClientRect(Handle, &Client);
     const int Width = Client.right;
@@ -328,24 +346,33 @@ void TForm1::Layout()
     Place(Panel2, 0, 0, Left, PageHeight);
     for (std::size_t I = 0; I < Design::ButtonCount; ++I)
         PlaceScaled(BitBtns[I], Design::Buttons[I].Rect);
+    LayoutPanel3(Left, PageWidth - Left, PageHeight);
+}
 
+void TForm1::PlaceScaled(HWND Window, const TRect &Design) const
+{
+    Place(Window, Scaled(Design.Left), Scaled(Design.Top), Scaled(Design.Width),
+          Scaled(Design.Height));
+}
+
+void TForm1::LayoutPanel3(int Left, int Width, int Height)
+{
     // The label and the log lie in Panel3 beside their group boxes, not in them.
-    const int Width3 = PageWidth - Left;
-    Place(Panel3, Left, 0, Width3, PageHeight);
+    Place(Panel3, Left, 0, Width, Height);
     const TInset Box1 = Inset(Design::Panel3, Design::GroupBox1);
     const TInset Label = Inset(Design::GroupBox1, Design::LabelSec);
-    Place(GroupBox1, Scaled(Box1.Left), Scaled(Box1.Top), Width3 - Scaled(Box1.Left + Box1.Right),
+    Place(GroupBox1, Scaled(Box1.Left), Scaled(Box1.Top), Width - Scaled(Box1.Left + Box1.Right),
           Scaled(Design::GroupBox1.Height));
     Place(LabelSec, Scaled(Box1.Left + Label.Left), Scaled(Box1.Top + Label.Top),
-          Width3 - Scaled(Box1.Left + Box1.Right + Label.Left + Label.Right),
+          Width - Scaled(Box1.Left + Box1.Right + Label.Left + Label.Right),
           Scaled(Design::LabelSec.Height));
     const TInset Box2 = Inset(Design::Panel3, Design::GroupBox2);
     const TInset Log = Inset(Design::GroupBox2, Design::Memo1);
-    const int Height2 = PageHeight - Scaled(Box2.Top + Box2.Bottom);
-    Place(GroupBox2, Scaled(Box2.Left), Scaled(Box2.Top), Width3 - Scaled(Box2.Left + Box2.Right),
+    const int Height2 = Height - Scaled(Box2.Top + Box2.Bottom);
+    Place(GroupBox2, Scaled(Box2.Left), Scaled(Box2.Top), Width - Scaled(Box2.Left + Box2.Right),
           Height2);
     Place(Memo1, Scaled(Box2.Left + Log.Left), Scaled(Box2.Top + Log.Top),
-          Width3 - Scaled(Box2.Left + Box2.Right + Log.Left + Log.Right),
+          Width - Scaled(Box2.Left + Box2.Right + Log.Left + Log.Right),
           Height2 - Scaled(Log.Top + Log.Bottom));
 }
 
@@ -759,5 +786,11 @@ void TForm1::SetCaption(const std::string &Caption)
 
 void TForm1::Click(TButton Button)
 {
-    ClickButton(Handle, BitBtns[Design::ButtonIndex(Button)]);
+    ClickControl(BitBtns[Design::ButtonIndex(Button)]);
+}
+
+void TForm1::ClickControl(HWND Button)
+{
+    SendMessageW(Handle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Button));
 }

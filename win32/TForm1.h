@@ -56,6 +56,8 @@ public:
 
     void CheckBox1Click();
     bool FormCloseQuery();
+    // Tells the window of a click of Button as a mouse click does, without moving the focus.
+    void ClickControl(HWND Button);
 
     // Shows page Index of TN1 and hides the other; the focus leaves a page that is hidden.
     void ShowPage(int Index);
@@ -103,7 +105,15 @@ private:
     // the style's caption colour does not read on the face.
     void StyleGroupBoxes();
 
+    bool RegisterClasses() const;
+    // Opens the window at the design's client size, in the primary screen's work area.
+    void PlaceOpening(DWORD Style, DWORD ExStyle);
     void CreateControls();
+    void CreateTabs();
+    void CreateButtons();
+    // Panel3: the time display and the log, each with its group box.
+    void CreateDisplayAndLog();
+    void CreateStrip();
     void CreateHints();
     // What screen readers are told of the controls beyond their texts.
     void DescribeControls();
@@ -115,6 +125,10 @@ private:
     void FreeColours();
     void ApplyFonts();
     void Layout();
+    // Places Window at the design's rectangle, scaled.
+    void PlaceScaled(HWND Window, const TRect &Design) const;
+    // Panel3 at Left in its page, Width by Height, and what lies in it.
+    void LayoutPanel3(int Left, int Width, int Height);
     void PlaceLabelTime();
     // The status clock's tooltip: its whole text, or none.
     void ShowLabelTimeHint(const std::wstring &Hint);

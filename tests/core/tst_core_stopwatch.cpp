@@ -5,6 +5,7 @@
 #include <doctest/doctest.h>
 
 #include "core/DateTime.h"
+#include "core/Design.h"
 #include "core/Stopwatch.h"
 #include "core/Texts.h"
 #include "tests/support/FakeClocks.h"
@@ -99,17 +100,8 @@ public:
     void Click(TButton Button) override
     {
         Clicks.push_back(Button);
-        switch (Button) {
-        case TButton::Start:
-            Stopwatch->BitBtn1Click();
-            break;
-        case TButton::Stop:
-            Stopwatch->BitBtn2Click();
-            break;
-        case TButton::Lap:
-            Stopwatch->BitBtn3Click();
-            break;
-        }
+        // The handler the form binds to the button.
+        (Stopwatch->*Design::Buttons[Design::ButtonIndex(Button)].OnClick)();
     }
 
 private:

@@ -4,8 +4,10 @@
 #include "core/Design.h"
 #include "core/Enter.h"
 #include "core/Placement.h"
+#include "tests/support/Form.h"
 
 #include <string>
+#include <string_view>
 
 TEST_CASE("Enter: a new line in the log, else a click of the focused or the default button")
 {
@@ -91,32 +93,13 @@ bool Inside(TRect Parent, TRect Child)
 // parent, or aligned ones that do not add up, would give negative room or overlaps.
 TEST_CASE("The form's controls lie inside their parents and fill them where aligned")
 {
-    struct TRow {
-        const char *Name;
-        TRect Parent;
-        TRect Child;
-    };
-    // Panel4 fills its page.
-    const TRect Page{0, 0, Design::Panel4.Width, Design::Panel4.Height};
-    const TRow Rows[] = {
-        {"TN1", Design::Client, Design::TN1},
-        {"Panel1", Design::Client, Design::Panel1},
-        {"CheckBox1", Design::Panel1, Design::CheckBox1},
-        {"LabelTime", Design::Panel1, Design::LabelTime},
-        {"Panel2", Page, Design::Panel2},
-        {"Panel3", Page, Design::Panel3},
-        {"GroupBox1", Design::Panel3, Design::GroupBox1},
-        {"GroupBox2", Design::Panel3, Design::GroupBox2},
-        {"LabelSec", Design::GroupBox1, Design::LabelSec},
-        {"Memo1", Design::GroupBox2, Design::Memo1},
-    };
-    for (const TRow &Row : Rows) {
-        INFO(std::string(Row.Name));
-        CHECK(Inside(Row.Parent, Row.Child));
-    }
-    for (const Design::TButtonDesign &Button : Design::Buttons) {
-        INFO(std::string(Button.Name));
-        CHECK(Inside(Design::Panel2, Button.Rect));
+    const TRect Page = Design::Page;
+    for (const Design::TControlDesign &Control : Design::Controls) {
+        INFO(std::string(Control.Name));
+        CHECK(Inside(Form::ParentRect(Control), Control.Rect));
+        // Laid out in a parent of the drawn size, an aligned control is where it was drawn.
+        const TRect Parent = Form::ParentRect(Control);
+        CHECK(Form::Placed(Control, Parent.Width, Parent.Height) == Control.Rect);
     }
     // The strip under the notebook, the two panels side by side, the group boxes one on the other.
     CHECK(Design::TN1.Bottom() == Design::Panel1.Top);
@@ -129,4 +112,140 @@ TEST_CASE("The form's controls lie inside their parents and fill them where alig
     // The buttons one below the other, without overlapping.
     for (std::size_t I = 1; I < Design::ButtonCount; ++I)
         CHECK(Design::Buttons[I - 1].Rect.Bottom() < Design::Buttons[I].Rect.Top);
+}
+
+namespace
+{
+
+std::string Str(const char *Text)
+{
+    return Text ? Text : "(none)";
+}
+
+} // namespace
+
+// The form as drawn, value by value. The editions and their tests follow Design::; this table
+// alone repeats it, so that a change to the form is made here too, on purpose.
+TEST_CASE("The form as drawn: each control's place, alignment, font and text")
+{
+    CHECK(Design::Client == TRect{0, 0, 299, 174});
+    CHECK(Design::Page == TRect{0, 0, 291, 126});
+    CHECK(Design::WorkPage == 0);
+    CHECK(std::string_view(Design::FormFont.Face) == "MS Sans Serif");
+    CHECK(Design::FormFont.Height == 11);
+    CHECK(Design::FormFont.Weight == 400);
+
+    using enum Design::TAlign;
+    const char *const Sans = "MS Sans Serif";
+    const char *const Mono = "Courier New";
+    struct TRow {
+        const char *Name;
+        const char *Parent;
+        Design::TAlign Align;
+        TRect Rect;
+        const char *Face;
+        int Height;
+        int Weight;
+        const char *Text;
+    };
+    const TRow Rows[] = {
+        {"TN1", "Form1", Client, {0, 0, 299, 154}, Sans, 11, 400, nullptr},
+        {"Panel2", "TN1", Left, {0, 0, 101, 126}, Sans, 11, 400, nullptr},
+        {"BitBtn1", "Panel2", None, {2, 8, 97, 33}, Sans, 13, 700, "Старт"},
+        {"BitBtn2", "Panel2", None, {2, 48, 97, 33}, Sans, 13, 700, "Стоп"},
+        {"BitBtn3", "Panel2", None, {2, 88, 97, 33}, Sans, 13, 700, "Отсечка"},
+        {"Panel3", "TN1", Client, {101, 0, 190, 126}, Sans, 11, 400, nullptr},
+        {"GroupBox1",
+         "Panel3",
+         Top,
+         {2, 2, 186, 47},
+         Sans,
+         11,
+         400,
+         "Текущее время секундомера : "},
+        {"LabelSec", "GroupBox1", Client, {2, 15, 182, 30}, Sans, 16, 700, "Привет, как дела ?"},
+        {"GroupBox2", "Panel3", Client, {2, 49, 186, 75}, Sans, 11, 400, "Отсечки : "},
+        {"Memo1", "GroupBox2", Client, {2, 15, 182, 58}, Mono, 11, 400, nullptr},
+        {"Panel4",
+         "TN1",
+         Client,
+         {0, 0, 291, 126},
+         Sans,
+         11,
+         700,
+         "Это потом (может быть, когда-нибудь) ..."},
+        {"Panel1", "Form1", Bottom, {0, 154, 299, 20}, Sans, 11, 400, nullptr},
+        {"LabelTime", "Panel1", Right, {288, 2, 9, 16}, Sans, 11, 400, "..."},
+        {"CheckBox1", "Panel1", None, {8, 2, 121, 17}, Sans, 11, 400, "Всегда наверху"},
+    };
+    // The controls in the order of creation, then each one's values.
+    std::string Drawn, Designed;
+    for (const TRow &Row : Rows)
+        Drawn += std::string(Row.Name) + ' ';
+    for (const Design::TControlDesign &Control : Design::Controls)
+        Designed += Str(Control.Name) + ' ';
+    CHECK(Designed == Drawn);
+    for (const TRow &Row : Rows) {
+        INFO(std::string(Row.Name));
+        const Design::TControlDesign *Control = Form::Find(Row.Name);
+        REQUIRE(Control);
+        CHECK(Str(Control->Parent) == Str(Row.Parent));
+        CHECK(Control->Align == Row.Align);
+        CHECK(Control->Rect == Row.Rect);
+        REQUIRE(Control->Font);
+        CHECK(Str(Control->Font->Face) == Str(Row.Face));
+        CHECK(Control->Font->Height == Row.Height);
+        CHECK(Control->Font->Weight == Row.Weight);
+        CHECK(Str(Control->Text) == Str(Row.Text));
+    }
+}
+
+TEST_CASE("The form as drawn: the buttons' tooltips, the colours and the window's texts")
+{
+    struct TButtonRow {
+        const char *Hint;
+        bool Default;
+    };
+    const TButtonRow Buttons[] = {
+        {"F5-старт", true},
+        {"Esc - стоп", false},
+        {"Пробел (или другая клавиша) - отсечка", false},
+    };
+    CHECK(Design::ButtonCount == std::size(Buttons));
+    for (std::size_t I = 0; I < std::size(Buttons) && I < Design::ButtonCount; ++I) {
+        INFO(std::string(Design::Buttons[I].Name));
+        CHECK(Str(Design::Buttons[I].Hint) == Str(Buttons[I].Hint));
+        CHECK(Design::Buttons[I].Default == Buttons[I].Default);
+    }
+
+    CHECK(Design::LabelSecText == TRgb{0, 255, 255});
+    CHECK(Design::LabelSecBack == TRgb{0, 0, 255});
+    CHECK(Design::Memo1Back == TRgb{192, 192, 192});
+    CHECK(Design::PictureClear == TRgb{128, 128, 0});
+    CHECK(Design::PictureSide == 16);
+    CHECK(Str(Texts::FormCaption) == "Что-то вроде секундомера");
+    CHECK(Str(Texts::PageWork) == "Работа");
+    CHECK(Str(Texts::PageSettings) == "Настройка");
+}
+
+// What a new button needs beside its place: both editions show each of these.
+TEST_CASE("Every button has a caption, a tooltip and a handler")
+{
+    for (const Design::TButtonDesign &Button : Design::Buttons) {
+        INFO(Str(Button.Name));
+        CHECK(!Str(Button.Name).empty());
+        CHECK(Button.Caption);
+        CHECK(Button.Hint);
+        CHECK(!std::string_view(Button.Caption ? Button.Caption : "").empty());
+        CHECK(!std::string_view(Button.Hint ? Button.Hint : "").empty());
+        CHECK(Button.OnClick);
+    }
+}
+
+TEST_CASE("The display's and the log's colours read")
+{
+    INFO(Design::LabelSecText << " on " << Design::LabelSecBack);
+    CHECK(Form::Readable(Design::LabelSecText, Design::LabelSecBack));
+    // The log's text falls back to black where the scheme's does not read on its background.
+    CHECK(Form::Readable(TRgb{0, 0, 0}, Design::Memo1Back));
 }

@@ -13,6 +13,7 @@
 #include "RunningCopy.h"
 #include "SwitchLook.h"
 #include "XSession.h"
+#include "tests/support/QtForm.h"
 
 namespace
 {
@@ -253,7 +254,7 @@ private slots:
             for (int Y = 0; Y < Shot.height(); ++Y) {
                 QRect Row;
                 for (int X = 0; X < Shot.width(); ++X)
-                    if (Shot.pixel(X, Y) == qRgb(192, 192, 192))
+                    if (Form::RgbOf(Shot.pixel(X, Y)) == Design::Memo1Back)
                         Row |= QRect(X, Y, 1, 1);
                 if (Row.width() > 100)
                     Log |= Row;
@@ -264,19 +265,21 @@ private slots:
         // The scheme is in force: the status strip is its dark window colour.
         QVERIFY2(Luma(Shot.pixel(135, Shot.height() - 10)) < 80,
                  qPrintable(QColor(Shot.pixel(135, Shot.height() - 10)).name()));
-        QRgb Darkest = qRgb(192, 192, 192);
+        QRgb Darkest = Form::QtColour(Design::Memo1Back).rgb();
         for (int Y = Log.top(); Y <= Log.bottom(); ++Y)
             for (int X = Log.left(); X <= Log.right(); ++X)
                 if (Luma(Shot.pixel(X, Y)) < Luma(Darkest))
                     Darkest = Shot.pixel(X, Y);
         // Black on silver is 12.6 : 1; the scheme's white text was 1.8 : 1.
         QVERIFY2(Luma(Darkest) < 40, qPrintable(QColor(Darkest).name()));
+        QVERIFY2(Form::Readable(Form::RgbOf(Darkest), Design::Memo1Back),
+                 qPrintable(QColor(Darkest).name()));
         // And the display keeps its cyan on blue.
         int Blue = 0, Cyan = 0;
         for (int Y = 0; Y < Shot.height(); ++Y)
             for (int X = 0; X < Shot.width(); ++X) {
-                Blue += Shot.pixel(X, Y) == qRgb(0, 0, 255);
-                Cyan += Shot.pixel(X, Y) == qRgb(0, 255, 255);
+                Blue += Form::RgbOf(Shot.pixel(X, Y)) == Design::LabelSecBack;
+                Cyan += Form::RgbOf(Shot.pixel(X, Y)) == Design::LabelSecText;
             }
         QVERIFY(Blue > 500 && Cyan > 50);
     }

@@ -148,6 +148,13 @@ private:
     QString Outcome(QProcess *Probe) { return Result(Probe).Outcome; }
     // A throwaway system user for the test, made when running as root; empty otherwise.
     QString OtherUser();
+    // lockCannotBeMade's steps: the places as the row makes them (each step takes its own
+    // rows), the account of the refusal, and what must be left as it was.
+    void MakeLock(int Setup, TView &View, const QByteArray &Lock, const QByteArray &Precious);
+    void MakeRuntime(int Setup);
+    void MakeHomeAndFallback(int Setup, TView &View);
+    QString RefusalDetail(const QString &What) const;
+    void CheckNothingWritten(const QByteArray &Precious);
 
     // The test's stand-ins for /run and for the home, and where the probes are.
     QByteArray Run() const { return QFile::encodeName(FPlaces->filePath(QStringLiteral("run"))); }
@@ -906,25 +913,10 @@ void TestGuard::lockCannotBeMade_data()
 
 // Each refusal names what failed, in the box and on standard error, and changes nothing that
 // was there.
-void TestGuard::lockCannotBeMade()
+// What the row puts where the lock goes, or what it tells the probe to find there.
+void TestGuard::MakeLock(int Setup, TView &View, const QByteArray &Lock, const QByteArray &Precious)
 {
-    QFETCH(int, setup);
-    QFETCH(bool, rootOnly);
-    QFETCH(QString, asRoot);
-    QFETCH(QString, asUser);
-    QFETCH(QString, what);
-    if (rootOnly && !FRoot)
-        QSKIP("only root can give a file to another user");
-    const QString Expected = FRoot ? asRoot : asUser;
-    const QByteArray Lock = Runtime() + "/stopwatch.lock";
-    const QByteArray Precious = Bin() + "/precious";
-    const QByteArray Exe = Copy(Bin(), "stopwatch");
-    TView View;
-    QFile Keep(QFile::decodeName(Precious));
-    QVERIFY(Keep.open(QIODevice::WriteOnly) && Keep.write("keep") == 4);
-    Keep.close();
-    const auto NoRuntime = [&] { QCOMPARE(::rmdir(Runtime().constData()), 0); };
-    switch (TSetup(setup)) {
+    switch (TSetup(Setup)) {
     case LinkToNothing:
         QCOMPARE(::symlink((Bin() + "/nothing").constData(), Lock.constData()), 0);
         break;
@@ -954,6 +946,16 @@ void TestGuard::lockCannotBeMade()
     case FullRuntime:
         View.FullRun = true;
         break;
+    default:
+        break;
+    }
+}
+
+// The runtime directory as the row leaves it.
+void TestGuard::MakeRuntime(int Setup)
+{
+    const auto NoRuntime = [&] { QCOMPARE(::rmdir(Runtime().constData()), 0); };
+    switch (TSetup(Setup)) {
     case RuntimeWorldWritable:
         QVERIFY(Mode(Runtime(), 0777));
         break;
@@ -975,6 +977,16 @@ void TestGuard::lockCannotBeMade()
         NoRuntime();
         QCOMPARE(::close(::open(Runtime().constData(), O_CREAT | O_WRONLY, 0600)), 0);
         break;
+    default:
+        break;
+    }
+}
+
+// No runtime directory, and the home or the fallback as the row leaves it.
+void TestGuard::MakeHomeAndFallback(int Setup, TView &View)
+{
+    const auto NoRuntime = [&] { QCOMPARE(::rmdir(Runtime().constData()), 0); };
+    switch (TSetup(Setup)) {
     case HomeGroupWritable:
         NoRuntime();
         QVERIFY(Mode(Home(), 0770));
@@ -1005,15 +1017,16 @@ void TestGuard::lockCannotBeMade()
         NoRuntime();
         QCOMPARE(::close(::open(Fallback().constData(), O_CREAT | O_WRONLY, 0600)), 0);
         break;
+    default:
+        break;
     }
-    QProcess *Probe = Start(Exe, {}, {}, View);
-    const TResult R = Result(Probe);
-    QCOMPARE(R.Outcome, Expected);
-    if (Expected == QLatin1String("first")) {
-        QCOMPARE(Outcome(Start(Exe, {}, {}, View)), QStringLiteral("running"));
-        return;
-    }
-    QString Detail = what;
+}
+
+// The row's account of the refusal: UID is the user's id, a leading R the runtime directory,
+// any other leading character the runtime directory that is missing and the home.
+QString TestGuard::RefusalDetail(const QString &What) const
+{
+    QString Detail = What;
     Detail.replace(QStringLiteral("UID"), QString::number(geteuid()));
     if (Detail.startsWith(QLatin1Char('R')))
         Detail.replace(0, 1, QStringLiteral("/run/user/") + QString::number(geteuid()));
@@ -1021,11 +1034,49 @@ void TestGuard::lockCannotBeMade()
         Detail.replace(0, 1,
                        QStringLiteral("/run/user/%1: No such file or directory; %2")
                            .arg(QString::number(geteuid()), QFile::decodeName(FHome)));
+    return Detail;
+}
+
+void TestGuard::lockCannotBeMade()
+{
+    QFETCH(int, setup);
+    QFETCH(bool, rootOnly);
+    QFETCH(QString, asRoot);
+    QFETCH(QString, asUser);
+    QFETCH(QString, what);
+    if (rootOnly && !FRoot)
+        QSKIP("only root can give a file to another user");
+    const QString Expected = FRoot ? asRoot : asUser;
+    const QByteArray Lock = Runtime() + "/stopwatch.lock";
+    const QByteArray Precious = Bin() + "/precious";
+    const QByteArray Exe = Copy(Bin(), "stopwatch");
+    TView View;
+    QFile Keep(QFile::decodeName(Precious));
+    QVERIFY(Keep.open(QIODevice::WriteOnly) && Keep.write("keep") == 4);
+    Keep.close();
+    MakeLock(setup, View, Lock, Precious);
+    MakeRuntime(setup);
+    MakeHomeAndFallback(setup, View);
+    if (QTest::currentTestFailed())
+        return;
+    QProcess *Probe = Start(Exe, {}, {}, View);
+    const TResult R = Result(Probe);
+    QCOMPARE(R.Outcome, Expected);
+    if (Expected == QLatin1String("first")) {
+        QCOMPARE(Outcome(Start(Exe, {}, {}, View)), QStringLiteral("running"));
+        return;
+    }
+    const QString Detail = RefusalDetail(what);
     QCOMPARE(R.Text, QStringLiteral("Ошибка выделения памяти\n") + Detail);
     QCOMPARE(QString::fromUtf8(R.Err),
              QStringLiteral("Ошибка выделения памяти: ") + Detail + QLatin1Char('\n'));
     QCOMPARE(Probe->exitCode(), 1);
-    // Nothing was written through a link or in a place that is not the user's own.
+    CheckNothingWritten(Precious);
+}
+
+// Nothing was written through a link or in a place that is not the user's own.
+void TestGuard::CheckNothingWritten(const QByteArray &Precious)
+{
     QFile Kept(QFile::decodeName(Precious));
     QVERIFY(Kept.open(QIODevice::ReadOnly));
     QCOMPARE(Kept.readAll(), QByteArray("keep"));

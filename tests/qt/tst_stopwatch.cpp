@@ -11,8 +11,10 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <clocale>
+#include <optional>
 #include <random>
 
+#include "core/Design.h"
 #include "core/Texts.h"
 #include "qt/AppTitle.h"
 #include "qt/TForm1.h"
@@ -75,7 +77,33 @@ QString LineAt(const QPlainTextEdit *Memo, int Number)
     return Memo->document()->findBlockByNumber(Number).text();
 }
 
+// The log's lines; an empty log holds one empty block, and the first line appended takes it.
+int LineCount(const QPlainTextEdit *Memo)
+{
+    return Memo->document()->isEmpty() ? 0 : Memo->blockCount();
+}
+
 } // namespace
+
+// What the key storm expects of the stopwatch: whether it runs, how many laps it has taken, and
+// what each key and click is to do to it.
+struct TStormModel {
+    // Unknown: a button whose rules the model does not know; the model takes the window's state.
+    enum class TEffect { Nothing, Start, Lap, Stop, Unknown };
+    // Where a key goes.
+    struct TFocus {
+        std::optional<TButton> Button;
+        bool Log = false;
+        bool ButtonsShown = true;
+    };
+    bool Running = false;
+    int Laps = 0;
+    int RunningKeys = 0;
+    int IdleKeys = 0;
+
+    TEffect Clicked(TButton Button) const;
+    TEffect Pressed(int Key, Qt::KeyboardModifiers Mod, const TFocus &Focus) const;
+};
 
 // The window on fake clocks, its ticks driven by hand, keys sent as Qt events to the focus.
 class TestStopwatchWindow : public QObject
@@ -105,6 +133,12 @@ private:
     }
     QStringList Log() const { return F->Memo1->toPlainText().split(QLatin1Char('\n')); }
     void Press(QWidget *Target, int Key, Qt::KeyboardModifiers Mods = {}, bool Repeat = false);
+    // The key storm's steps.
+    TStormModel::TFocus StormFocus(QWidget *Focus) const;
+    void CheckEffect(TStormModel &Model, TStormModel::TEffect Effect, int Before);
+    bool FreshLog() const;
+    void StormKey(TStormModel &Model, const TLeakSpy &Spy, int Key, Qt::KeyboardModifiers Mod,
+                  int Presses);
 
     TFakeClocks Clocks;
     TForm1 *F = nullptr;
@@ -172,8 +206,12 @@ void TestStopwatchWindow::keyPreview_data()
         {"running repeat", true, "BitBtn2", Qt::Key_Space, true, "lap"},
         {"running unnamed key", true, "BitBtn2", 0, false, "lap"},
         {"running unknown key", true, "Memo1", Qt::Key_unknown, false, "lap"},
-        // Character codes that equal the virtual keys of Esc and F5 are not those keys.
+        // Character codes that equal the virtual keys of Esc, F5 or F6 are not those keys, nor
+        // is a code beyond 16 bits whose low bits are one of them.
         {"running code 0x1b", true, "BitBtn2", 0x1b, false, "lap"},
+        {"running code 0x1001b", true, "BitBtn2", 0x1001b, false, "lap"},
+        {"running F6", true, "BitBtn2", Qt::Key_F6, false, "lap"},
+        {"running code 0x75", true, "Memo1", 0x75, false, "lap"},
         {"running escape", true, "BitBtn2", Qt::Key_Escape, false, "stop"},
         {"running escape in the log", true, "Memo1", Qt::Key_Escape, false, "stop"},
         {"idle F5", false, "BitBtn2", Qt::Key_F5, false, "start"},
@@ -184,6 +222,10 @@ void TestStopwatchWindow::keyPreview_data()
         {"idle unnamed key", false, "Memo1", 0, false, "pass"},
         {"idle unknown key", false, "BitBtn2", Qt::Key_unknown, false, "pass"},
         {"idle code 0x74", false, "Memo1", 0x74, false, "pass"},
+        {"idle code 0x10074", false, "Memo1", 0x10074, false, "pass"},
+        {"idle F4", false, "BitBtn2", Qt::Key_F4, false, "pass"},
+        {"idle F6", false, "BitBtn2", Qt::Key_F6, false, "pass"},
+        {"idle code 0x75", false, "Memo1", 0x75, false, "pass"},
         // Enter: a new line in the log, the focused button's click, else the default button's.
         {"idle return in the log", false, "Memo1", Qt::Key_Return, false, "pass"},
         {"idle return on a button", false, "BitBtn2", Qt::Key_Return, false, "stop"},
@@ -318,177 +360,233 @@ void TestStopwatchWindow::enterAsDefaultButton()
 
 // Thousands of real key events, pressed and released, held and repeated, to whatever control
 // has the focus: while running none gets past the preview, and every key does what it should.
+namespace
+{
+
+// Printable keys, keys controls act on, function keys and lone modifiers.
+const int StormKeys[] = {
+    Qt::Key_A,
+    Qt::Key_Z,
+    Qt::Key_0,
+    Qt::Key_9,
+    Qt::Key_Space,
+    Qt::Key_Return,
+    Qt::Key_Enter,
+    Qt::Key_Tab,
+    Qt::Key_Backtab,
+    Qt::Key_Escape,
+    Qt::Key_Escape,
+    Qt::Key_F5,
+    Qt::Key_F5,
+    Qt::Key_F1,
+    Qt::Key_F4,
+    Qt::Key_F10,
+    Qt::Key_F12,
+    Qt::Key_Left,
+    Qt::Key_Right,
+    Qt::Key_Up,
+    Qt::Key_Down,
+    Qt::Key_Home,
+    Qt::Key_End,
+    Qt::Key_PageUp,
+    Qt::Key_PageDown,
+    Qt::Key_Backspace,
+    Qt::Key_Delete,
+    Qt::Key_Insert,
+    Qt::Key_Shift,
+    Qt::Key_Control,
+    Qt::Key_Alt,
+    Qt::Key_Meta,
+    Qt::Key_AltGr,
+    Qt::Key_CapsLock,
+    Qt::Key_NumLock,
+    Qt::Key_Menu,
+    Qt::Key_Print,
+    Qt::Key_unknown,
+    0,
+    0x0410 /* Cyrillic А */,
+};
+const Qt::KeyboardModifiers StormMods[] = {Qt::NoModifier,
+                                           Qt::NoModifier,
+                                           Qt::ShiftModifier,
+                                           Qt::ControlModifier,
+                                           Qt::AltModifier,
+                                           Qt::KeypadModifier,
+                                           Qt::ControlModifier | Qt::ShiftModifier};
+
+} // namespace
+
+TStormModel::TEffect TStormModel::Clicked(TButton Button) const
+{
+    switch (Button) {
+    case TButton::Start:
+        return TEffect::Start;
+    case TButton::Stop:
+        return TEffect::Stop;
+    case TButton::Lap:
+        return Running ? TEffect::Lap : TEffect::Nothing;
+    default:
+        return TEffect::Unknown;
+    }
+}
+
+TStormModel::TEffect TStormModel::Pressed(int Key, Qt::KeyboardModifiers Mod,
+                                          const TFocus &Focus) const
+{
+    // While running every key but Esc takes a lap, whatever has the focus.
+    if (Running)
+        return Key == Qt::Key_Escape ? TEffect::Stop : TEffect::Lap;
+    if (Key == Qt::Key_F5)
+        return TEffect::Start;
+    // Enter alone clicks the focused button, or the default one while it is shown, except in
+    // the log; with Shift, Ctrl or Alt nothing.
+    const bool Enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (!Enter || (Mod & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) || Focus.Log)
+        return TEffect::Nothing;
+    if (Focus.Button)
+        return Clicked(*Focus.Button);
+    return Focus.ButtonsShown ? Clicked(Design::Buttons[Design::DefaultButton()].Button)
+                              : TEffect::Nothing;
+}
+
+TStormModel::TFocus TestStopwatchWindow::StormFocus(QWidget *Focus) const
+{
+    TStormModel::TFocus Where;
+    Where.Log = Focus == F->Memo1;
+    Where.ButtonsShown = F->BitBtns[Design::DefaultButton()]->isVisible();
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        if (Focus == F->BitBtns[I])
+            Where.Button = Design::Buttons[I].Button;
+    return Where;
+}
+
+// The window answered as the model says, from a log of Before lines; the model follows.
+void TestStopwatchWindow::CheckEffect(TStormModel &Model, TStormModel::TEffect Effect, int Before)
+{
+    switch (Effect) {
+    case TStormModel::TEffect::Start:
+        // A start leaves a fresh log: the separator and the start line; laps count from one.
+        QVERIFY(F->Stopwatch.IsRunning);
+        QVERIFY2(FreshLog(), "a start");
+        Model.Running = true;
+        Model.Laps = 0;
+        break;
+    case TStormModel::TEffect::Lap:
+        QVERIFY(F->Stopwatch.IsRunning);
+        QCOMPARE(LineCount(F->Memo1), Before + 1);
+        ++Model.Laps;
+        QCOMPARE(LastLine(F->Memo1), QString::asprintf("%4d. ", Model.Laps) + F->LabelSec->text() +
+                                         QStringLiteral("  ") + TimeText(Clocks.Wall()));
+        break;
+    case TStormModel::TEffect::Stop:
+        QVERIFY(!F->Stopwatch.IsRunning);
+        QCOMPARE(LineCount(F->Memo1), Before + 2);
+        QVERIFY(LineAt(F->Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
+        QCOMPARE(LastLine(F->Memo1), Separator);
+        Model.Running = false;
+        break;
+    case TStormModel::TEffect::Nothing:
+        QCOMPARE(F->Stopwatch.IsRunning, Model.Running);
+        break;
+    case TStormModel::TEffect::Unknown:
+        Model.Running = F->Stopwatch.IsRunning;
+        Model.Laps = static_cast<int>(F->Stopwatch.LapCount);
+        break;
+    }
+    QCOMPARE(F->Stopwatch.LapCount, Model.Laps);
+}
+
+bool TestStopwatchWindow::FreshLog() const
+{
+    return F->Memo1->blockCount() == 2 && LineAt(F->Memo1, 0) == Separator &&
+           LastLine(F->Memo1).startsWith(QStringLiteral("СТАРТ: 000:00:00.00  "));
+}
+
+// A key held Presses times, the keyboard repeating it, then let go; each press checked
+// against the model. Space on a focused button clicks it only when the key comes up.
+void TestStopwatchWindow::StormKey(TStormModel &Model, const TLeakSpy &Spy, int Key,
+                                   Qt::KeyboardModifiers Mod, int Presses)
+{
+    const QString Text =
+        Key >= Qt::Key_Space && Key < Qt::Key_Escape ? QString(QChar(Key)).toLower() : QString();
+    for (int P = 0; P < Presses; ++P) {
+        QWidget *Focus = QApplication::focusWidget();
+        if (!Focus) {
+            F->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(F));
+            Focus = QApplication::focusWidget() ? QApplication::focusWidget() : F;
+        }
+        (Model.Running ? Model.RunningKeys : Model.IdleKeys) += 1;
+        const TStormModel::TEffect Effect = Model.Pressed(Key, Mod, StormFocus(Focus));
+        const int Before = LineCount(F->Memo1);
+        QTest::simulateEvent(Focus, true, Key, Mod, Text, P > 0);
+        CheckEffect(Model, Effect, Before);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(Spy.Leaks == 0, qPrintable(Spy.Last));
+    }
+    QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : F;
+    const bool WasRunning = F->Stopwatch.IsRunning;
+    QTest::simulateEvent(Focus, false, Key, Mod, Text, false);
+    if (!WasRunning && F->Stopwatch.IsRunning) {
+        QVERIFY2(FreshLog(), "started by a key release");
+        Model.Running = true;
+        Model.Laps = 0;
+    }
+    // A key let go of never stops a run; idle, a button let go of may have written the stop
+    // lines, which leaves it idle.
+    QVERIFY(!WasRunning || F->Stopwatch.IsRunning);
+    Model.Running = F->Stopwatch.IsRunning;
+    QCOMPARE(F->Stopwatch.LapCount, Model.Laps);
+}
+
+// Random keys, clicks, ticks and moves of the focus, each checked against a model of the
+// stopwatch.
 void TestStopwatchWindow::keyStorm()
 {
     TLeakSpy Spy(*F);
-    QWidget *const Targets[] = {F->Memo1,   F->BitBtn1,   F->BitBtn2,
-                                F->BitBtn3, F->CheckBox1, F->TN1->tabBar()};
+    QList<QWidget *> Targets{F->Memo1, F->CheckBox1, F->TN1->tabBar()};
+    for (QPushButton *Button : F->BitBtns)
+        Targets << Button;
     for (QWidget *Target : Targets)
         Target->installEventFilter(&Spy);
 
-    // Printable keys, keys controls act on, function keys and lone modifiers.
-    const int Keys[] = {
-        Qt::Key_A,
-        Qt::Key_Z,
-        Qt::Key_0,
-        Qt::Key_9,
-        Qt::Key_Space,
-        Qt::Key_Return,
-        Qt::Key_Enter,
-        Qt::Key_Tab,
-        Qt::Key_Backtab,
-        Qt::Key_Escape,
-        Qt::Key_Escape,
-        Qt::Key_F5,
-        Qt::Key_F5,
-        Qt::Key_F1,
-        Qt::Key_F4,
-        Qt::Key_F10,
-        Qt::Key_F12,
-        Qt::Key_Left,
-        Qt::Key_Right,
-        Qt::Key_Up,
-        Qt::Key_Down,
-        Qt::Key_Home,
-        Qt::Key_End,
-        Qt::Key_PageUp,
-        Qt::Key_PageDown,
-        Qt::Key_Backspace,
-        Qt::Key_Delete,
-        Qt::Key_Insert,
-        Qt::Key_Shift,
-        Qt::Key_Control,
-        Qt::Key_Alt,
-        Qt::Key_Meta,
-        Qt::Key_AltGr,
-        Qt::Key_CapsLock,
-        Qt::Key_NumLock,
-        Qt::Key_Menu,
-        Qt::Key_Print,
-        Qt::Key_unknown,
-        0,
-        0x0410 /* Cyrillic А */,
-    };
-    const Qt::KeyboardModifiers Mods[] = {Qt::NoModifier,
-                                          Qt::NoModifier,
-                                          Qt::ShiftModifier,
-                                          Qt::ControlModifier,
-                                          Qt::AltModifier,
-                                          Qt::KeypadModifier,
-                                          Qt::ControlModifier | Qt::ShiftModifier};
-
     std::mt19937 Random(20261218);
     auto Pick = [&Random](int N) { return int(Random() % unsigned(N)); };
-    int Laps = 0;
-    int RunningKeys = 0;
-    int IdleKeys = 0;
-
-    // A start leaves a fresh log: the separator and the start line; laps count from one.
-    auto FreshLog = [this] {
-        return F->Memo1->blockCount() == 2 && LineAt(F->Memo1, 0) == Separator &&
-               LastLine(F->Memo1).startsWith(QStringLiteral("СТАРТ: 000:00:00.00  "));
-    };
-
+    TStormModel Model;
+    QPushButton *const Start = F->BitBtns[Design::ButtonIndex(TButton::Start)];
+    QPushButton *const Stop = F->BitBtns[Design::ButtonIndex(TButton::Stop)];
     for (int Sent = 0; Sent < 20000;) {
         const int Action = Pick(100);
+        const int Before = LineCount(F->Memo1);
         if (Action < 8) {
             Tick(1 + Pick(3000));
             if (F->Stopwatch.IsRunning)
                 QCOMPARE(TAppTitle::Instance().Title(), F->windowTitle());
-            continue;
-        }
-        if (Action < 10) {
-            F->BitBtn1->click();
-            QVERIFY(FreshLog());
-            Laps = 0;
-            continue;
-        }
-        if (Action < 12) {
-            const int Before = F->Memo1->blockCount();
-            F->BitBtn2->click();
-            QVERIFY(!F->Stopwatch.IsRunning);
-            QCOMPARE(F->Memo1->blockCount(), Before + 2);
-            QVERIFY(LineAt(F->Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
-            continue;
-        }
-        if (Action < 16) {
+        } else if (Action < 10) {
+            Start->click();
+            CheckEffect(Model, Model.Clicked(TButton::Start), Before);
+        } else if (Action < 12) {
+            Stop->click();
+            CheckEffect(Model, Model.Clicked(TButton::Stop), Before);
+        } else if (Action < 16) {
             // The focus goes where the user might leave it, on the working page.
-            F->TN1->setCurrentIndex(0);
-            Targets[Pick(int(std::size(Targets)))]->setFocus();
-            continue;
+            F->TN1->setCurrentIndex(Design::WorkPage);
+            Targets[Pick(int(Targets.size()))]->setFocus();
+        } else {
+            const int Key = StormKeys[Pick(int(std::size(StormKeys)))];
+            const Qt::KeyboardModifiers Mod = StormMods[Pick(int(std::size(StormMods)))];
+            // Now and then the key is held down and the keyboard repeats it.
+            const int Presses = std::min(Pick(10) == 0 ? 2 + Pick(8) : 1, 20000 - Sent);
+            StormKey(Model, Spy, Key, Mod, Presses);
+            Sent += Presses;
         }
-
-        const int Key = Keys[Pick(int(std::size(Keys)))];
-        const Qt::KeyboardModifiers Mod = Mods[Pick(int(std::size(Mods)))];
-        const QString Text = Key >= Qt::Key_Space && Key < Qt::Key_Escape
-                                 ? QString(QChar(Key)).toLower()
-                                 : QString();
-        // Now and then the key is held down and the keyboard repeats it.
-        const int Presses = Pick(10) == 0 ? 2 + Pick(8) : 1;
-        for (int P = 0; P < Presses && Sent < 20000; ++P, ++Sent) {
-            QWidget *Focus = QApplication::focusWidget();
-            if (!Focus) {
-                F->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(F));
-                Focus = QApplication::focusWidget() ? QApplication::focusWidget() : F;
-            }
-            const bool WasRunning = F->Stopwatch.IsRunning;
-            const int Before = F->Memo1->blockCount();
-            const bool StartShown = F->BitBtn1->isVisible();
-            QTest::simulateEvent(Focus, true, Key, Mod, Text, P > 0);
-            if (WasRunning) {
-                ++RunningKeys;
-                if (Key == Qt::Key_Escape) {
-                    QVERIFY(!F->Stopwatch.IsRunning);
-                    QCOMPARE(F->Memo1->blockCount(), Before + 2);
-                    QVERIFY(LineAt(F->Memo1, Before).startsWith(QStringLiteral("СТОП : ")));
-                    QCOMPARE(LastLine(F->Memo1), Separator);
-                } else {
-                    QVERIFY(F->Stopwatch.IsRunning);
-                    QCOMPARE(F->Memo1->blockCount(), Before + 1);
-                    ++Laps;
-                    QCOMPARE(LastLine(F->Memo1), QString::asprintf("%4d. ", Laps) +
-                                                     F->LabelSec->text() + QStringLiteral("  ") +
-                                                     TimeText(Clocks.Wall()));
-                }
-            } else {
-                ++IdleKeys;
-                if (Key == Qt::Key_F5)
-                    QVERIFY(F->Stopwatch.IsRunning);
-                // Enter alone clicks the focused button, or the start button while it is shown,
-                // except in the log; with Shift, Ctrl or Alt nothing.
-                if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-                    const bool Alone =
-                        !(Mod & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-                    if (Alone && Focus == F->BitBtn2)
-                        QCOMPARE(F->Memo1->blockCount(), Before + 2);
-                    else if (Alone && Focus != F->Memo1 && Focus != F->BitBtn3 &&
-                             (Focus == F->BitBtn1 || StartShown))
-                        QVERIFY(F->Stopwatch.IsRunning);
-                    else
-                        QVERIFY(!F->Stopwatch.IsRunning);
-                }
-                if (F->Stopwatch.IsRunning) {
-                    QVERIFY2(FreshLog(), "started by a key press");
-                    Laps = 0;
-                }
-            }
-            QVERIFY2(Spy.Leaks == 0, qPrintable(Spy.Last));
-            QCOMPARE(F->Stopwatch.LapCount, Laps);
-        }
-        // Space on a focused button clicks it only when the key comes up.
-        QWidget *Focus = QApplication::focusWidget() ? QApplication::focusWidget() : F;
-        const bool WasRunning = F->Stopwatch.IsRunning;
-        QTest::simulateEvent(Focus, false, Key, Mod, Text, false);
-        if (!WasRunning && F->Stopwatch.IsRunning) {
-            QVERIFY2(FreshLog(), "started by a key release");
-            Laps = 0;
-        }
-        QCOMPARE(F->Stopwatch.LapCount, Laps);
+        if (QTest::currentTestFailed())
+            return;
     }
     // The storm reached both states, not just one of them.
-    QVERIFY(RunningKeys > 1000);
-    QVERIFY(IdleKeys > 1000);
+    QVERIFY(Model.RunningKeys > 1000);
+    QVERIFY(Model.IdleKeys > 1000);
 }
 
 void TestStopwatchWindow::logEditableWhileIdle()

@@ -16,6 +16,7 @@
 #include "qt/Placement.h"
 #include "qt/TForm1.h"
 #include "tests/support/FakeClocks.h"
+#include "tests/support/QtForm.h"
 
 namespace
 {
@@ -31,6 +32,51 @@ public:
 private:
     std::string FDate, FTime;
 };
+
+// The Qt edition's widget for each of the form's classes; a panel with a caption is a label.
+QString QtClass(const Design::TControlDesign &Control)
+{
+    switch (Control.Kind) {
+    case Design::TKind::Notebook:
+        return QStringLiteral("QTabWidget");
+    case Design::TKind::Panel:
+        return Control.Text ? QStringLiteral("QLabel") : QStringLiteral("QFrame");
+    case Design::TKind::Button:
+        return QStringLiteral("QPushButton");
+    case Design::TKind::GroupBox:
+        return QStringLiteral("QGroupBox");
+    case Design::TKind::Label:
+        return QStringLiteral("QLabel");
+    case Design::TKind::Memo:
+        return QStringLiteral("TLogEdit");
+    case Design::TKind::CheckBox:
+        return QStringLiteral("QCheckBox");
+    }
+    return {};
+}
+
+QString Where(const QRect &Rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(Rect.x())
+        .arg(Rect.y())
+        .arg(Rect.width())
+        .arg(Rect.height());
+}
+
+// The Qt edition's stand-ins for the form's faces.
+QString QtFamily(const Design::TFont &Font)
+{
+    return Font.Fixed ? QStringLiteral("Liberation Mono") : QStringLiteral("Liberation Sans");
+}
+
+QString Tip(const Design::TControlDesign &Control)
+{
+    for (const Design::TButtonDesign &Button : Design::Buttons)
+        if (QLatin1String(Button.Name) == QLatin1String(Control.Name))
+            return Form::Text(Button.Hint);
+    return {};
+}
 
 } // namespace
 
@@ -89,18 +135,12 @@ void TestWindow::controlTree_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("owner");
-    const char *Rows[][3] = {
-        {"TN1", "QTabWidget", "Form1"},       {"Panel2", "QFrame", "TN1"},
-        {"BitBtn1", "QPushButton", "Panel2"}, {"BitBtn2", "QPushButton", "Panel2"},
-        {"BitBtn3", "QPushButton", "Panel2"}, {"Panel3", "QFrame", "TN1"},
-        {"GroupBox1", "QGroupBox", "Panel3"}, {"LabelSec", "QLabel", "GroupBox1"},
-        {"GroupBox2", "QGroupBox", "Panel3"}, {"Memo1", "TLogEdit", "GroupBox2"},
-        {"Panel4", "QLabel", "TN1"},          {"Panel1", "QFrame", "Form1"},
-        {"LabelTime", "QLabel", "Panel1"},    {"CheckBox1", "QCheckBox", "Panel1"},
-        {"Timer1", "QTimer", "Form1"},
-    };
-    for (const auto &Row : Rows)
-        QTest::newRow(Row[0]) << Row[0] << Row[1] << Row[2];
+    for (const Design::TControlDesign &Control : Design::Controls)
+        QTest::newRow(Control.Name) << QString::fromLatin1(Control.Name) << QtClass(Control)
+                                    << QString::fromLatin1(Control.Parent);
+    // The tick timer is the window's, not a control of the form.
+    QTest::newRow("Timer1") << "Timer1"
+                            << "QTimer" << QString::fromLatin1(Design::FormName);
 }
 
 void TestWindow::controlTree()
@@ -122,42 +162,41 @@ void TestWindow::controlTree()
 void TestWindow::geometry_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("as designed") << QSize(299, 174);
+    QTest::newRow("as designed") << Form::QtRect(Design::Client).size();
     QTest::newRow("enlarged") << QSize(640, 480);
     QTest::newRow("wide and low") << QSize(700, 180);
 }
 
-// Each control's place in its parent: a negative width or height is the parent's less that.
+// Each control's place in its parent, by its alignment in the design: aligned to a side or
+// filling, it keeps the room the drawing leaves and grows with the window.
 void TestWindow::geometry()
 {
     QFETCH(QSize, size);
     F->resize(size);
     QTRY_COMPARE(F->size(), size);
-    struct TRow {
-        QWidget *Control;
-        int Left, Top, Width, Height;
-    };
-    const TRow Rows[] = {
-        {F->TN1, 0, 0, 0, -20},       {F->Panel2, 0, 0, 101, 0},    {F->BitBtn1, 2, 8, 97, 33},
-        {F->BitBtn2, 2, 48, 97, 33},  {F->BitBtn3, 2, 88, 97, 33},  {F->Panel3, 101, 0, -101, 0},
-        {F->GroupBox1, 2, 2, -4, 47}, {F->LabelSec, 2, 15, -4, 30}, {F->GroupBox2, 2, 49, -4, -51},
-        {F->Memo1, 2, 15, -4, -17},   {F->Panel1, 0, -20, 0, 20},   {F->CheckBox1, 8, 2, 121, 17},
-    };
-    for (const TRow &Row : Rows) {
-        const QSize Outer = Row.Control->parentWidget()->size();
-        const QRect Want(Row.Left < 0 ? Outer.width() + Row.Left : Row.Left,
-                         Row.Top < 0 ? Outer.height() + Row.Top : Row.Top,
-                         Row.Width <= 0 ? Outer.width() + Row.Width : Row.Width,
-                         Row.Height <= 0 ? Outer.height() + Row.Height : Row.Height);
-        QVERIFY2(Row.Control->geometry() == Want,
-                 qPrintable(Row.Control->objectName() + QStringLiteral(" misplaced")));
+    for (const Design::TControlDesign &Design : Design::Controls) {
+        auto *Control = F->findChild<QWidget *>(QLatin1String(Design.Name));
+        QVERIFY2(Control, Design.Name);
+        // A page is laid out when it is shown.
+        if (const int Page = Form::PageOf(Design); Page >= 0)
+            F->TN1->setCurrentIndex(Page);
+        QTRY_VERIFY2(Control->isVisible(), Design.Name);
+        const QSize Outer = Control->parentWidget()->size();
+        const QRect Want = Form::QtRect(Form::Placed(Design, Outer.width(), Outer.height()));
+        if (Control == F->LabelTime) {
+            // The clock text keeps to the right, inside the bevel, as wide as its text.
+            const QRect Clock = F->LabelTime->geometry();
+            QCOMPARE(Clock.right(), Want.right());
+            QCOMPARE(Clock.top(), Want.top());
+            QCOMPARE(Clock.height(), Want.height());
+            QCOMPARE(Clock.width(), F->LabelTime->sizeHint().width());
+            continue;
+        }
+        QVERIFY2(
+            Control->geometry() == Want,
+            qPrintable(QStringLiteral("%1 misplaced: %2 where %3 was drawn")
+                           .arg(Control->objectName(), Where(Control->geometry()), Where(Want))));
     }
-    // The clock text keeps to the right, inside the bevel, as wide as its text.
-    const QRect Clock = F->LabelTime->geometry();
-    QCOMPARE(Clock.right(), F->Panel1->width() - 3);
-    QCOMPARE(Clock.top(), 2);
-    QCOMPARE(Clock.height(), 16);
-    QCOMPARE(Clock.width(), F->LabelTime->sizeHint().width());
 }
 
 void TestWindow::clockText_data()
@@ -229,30 +268,10 @@ void TestWindow::looks_data()
     QTest::addColumn<int>("pixels");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("tip");
-    const QString Sans = QStringLiteral("Liberation Sans");
-    QTest::newRow("BitBtn1") << "BitBtn1"
-                             << "Старт" << Sans << 13 << true << "F5-старт";
-    QTest::newRow("BitBtn2") << "BitBtn2"
-                             << "Стоп" << Sans << 13 << true << "Esc - стоп";
-    QTest::newRow("BitBtn3") << "BitBtn3"
-                             << "Отсечка" << Sans << 13 << true
-                             << "Пробел (или другая клавиша) - отсечка";
-    QTest::newRow("GroupBox1") << "GroupBox1"
-                               << "Текущее время секундомера : " << Sans << 11 << false << "";
-    QTest::newRow("LabelSec") << "LabelSec"
-                              << "Привет, как дела ?" << Sans << 16 << true << "";
-    QTest::newRow("GroupBox2") << "GroupBox2"
-                               << "Отсечки : " << Sans << 11 << false << "";
-    QTest::newRow("Memo1") << "Memo1"
-                           << ""
-                           << "Liberation Mono" << 11 << false << "";
-    QTest::newRow("Panel4") << "Panel4"
-                            << "Это потом (может быть, когда-нибудь) ..." << Sans << 11 << true
-                            << "";
-    QTest::newRow("LabelTime") << "LabelTime"
-                               << "..." << Sans << 11 << false << "";
-    QTest::newRow("CheckBox1") << "CheckBox1"
-                               << "Всегда наверху" << Sans << 11 << false << "";
+    for (const Design::TControlDesign &Control : Design::Controls)
+        QTest::newRow(Control.Name) << QString::fromLatin1(Control.Name) << Form::Text(Control.Text)
+                                    << QtFamily(*Control.Font) << Control.Font->Height
+                                    << (Control.Font->Weight >= Design::Bold) << Tip(Control);
 }
 
 void TestWindow::looks()
@@ -278,6 +297,9 @@ void TestWindow::looks()
     QCOMPARE(Control->font().pixelSize(), pixels);
     QCOMPARE(Control->font().bold(), bold);
     QCOMPARE(Control->toolTip(), tip);
+    // Every button tells what it does, and which key does it too.
+    if (qobject_cast<QPushButton *>(Control))
+        QVERIFY2(!Control->toolTip().isEmpty(), "a button without a tooltip");
     // The fonts resolve to the faces named, with Cyrillic, that keep the captions inside their
     // controls.
     QCOMPARE(QFontInfo(Control->font()).family(), family);
@@ -293,26 +315,29 @@ void TestWindow::pictures()
 {
     QVERIFY(!F->windowIcon().isNull());
     QCOMPARE(F->windowIcon().pixmap(32).size(), QSize(32, 32));
-    for (QPushButton *Button : {F->BitBtn1, F->BitBtn2, F->BitBtn3}) {
-        QCOMPARE(Button->iconSize(), QSize(16, 16));
-        const QImage On = Button->icon().pixmap(16, QIcon::Normal).toImage();
-        const QImage Off = Button->icon().pixmap(16, QIcon::Disabled).toImage();
-        QCOMPARE(On.size(), QSize(16, 16));
-        // The olive of the corner is transparent; the glyphs differ between the two states.
-        QCOMPARE(On.pixelColor(0, 15).alpha(), 0);
-        QCOMPARE(Off.pixelColor(0, 15).alpha(), 0);
+    const int Side = Design::PictureSide;
+    for (QPushButton *Button : F->BitBtns) {
+        QVERIFY2(!Button->icon().isNull(), qPrintable(Button->objectName()));
+        QCOMPARE(Button->iconSize(), QSize(Side, Side));
+        const QImage On = Button->icon().pixmap(Side, QIcon::Normal).toImage();
+        const QImage Off = Button->icon().pixmap(Side, QIcon::Disabled).toImage();
+        QCOMPARE(On.size(), QSize(Side, Side));
+        // The clear colour of the corner is transparent; the glyphs differ between the states.
+        QCOMPARE(On.pixelColor(0, Side - 1).alpha(), 0);
+        QCOMPARE(Off.pixelColor(0, Side - 1).alpha(), 0);
         QVERIFY(On != Off);
     }
 }
 
 void TestWindow::initialState()
 {
-    QCOMPARE(F->windowTitle(), QStringLiteral("Что-то вроде секундомера"));
+    QCOMPARE(F->windowTitle(), Form::Text(Texts::FormCaption));
     QCOMPARE(F->TN1->count(), 2);
-    QCOMPARE(F->TN1->tabText(0), QStringLiteral("Работа"));
-    QCOMPARE(F->TN1->tabText(1), QStringLiteral("Настройка"));
-    QCOMPARE(F->TN1->currentIndex(), 0);
-    QVERIFY(F->BitBtn1->isDefault());
+    QCOMPARE(F->TN1->tabText(0), Form::Text(Texts::PageWork));
+    QCOMPARE(F->TN1->tabText(1), Form::Text(Texts::PageSettings));
+    QCOMPARE(F->TN1->currentIndex(), Design::WorkPage);
+    for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+        QCOMPARE(F->BitBtns[I]->isDefault(), Design::Buttons[I].Default);
     QVERIFY(F->CheckBox1->isChecked());
     QVERIFY(F->Timer1->isActive());
     QCOMPARE(F->Timer1->interval(), 55);
@@ -326,12 +351,16 @@ void TestWindow::initialState()
                                         "Пробел - отсечка", ""}));
     QVERIFY(!F->Memo1->isReadOnly());
 
-    // Blue behind cyan in the display, a silver log.
+    // The display's colours, which read, and the log's background.
     QVERIFY(F->LabelSec->autoFillBackground());
-    QCOMPARE(F->LabelSec->palette().color(QPalette::Window), QColor(0, 0, 255));
-    QCOMPARE(F->LabelSec->palette().color(QPalette::WindowText), QColor(0, 255, 255));
+    const TRgb DisplayBack = Form::RgbOf(F->LabelSec->palette().color(QPalette::Window));
+    const TRgb DisplayText = Form::RgbOf(F->LabelSec->palette().color(QPalette::WindowText));
+    QCOMPARE(DisplayBack, Design::LabelSecBack);
+    QCOMPARE(DisplayText, Design::LabelSecText);
+    QVERIFY2(Form::Readable(DisplayText, DisplayBack),
+             (Form::RgbText(DisplayText) + " on " + Form::RgbText(DisplayBack)).c_str());
     QCOMPARE(F->LabelSec->alignment(), Qt::AlignHCenter | Qt::AlignTop);
-    QCOMPARE(F->Memo1->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(Form::RgbOf(F->Memo1->palette().color(QPalette::Base)), Design::Memo1Back);
     QCOMPARE(F->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(F->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(F->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -343,13 +372,20 @@ void TestWindow::tabOrder()
     QVERIFY(QTest::qWaitForWindowActive(F));
     QTabBar *Tabs = F->TN1->findChild<QTabBar *>();
     Tabs->setFocus();
-    QList<QWidget *> Order{QApplication::focusWidget()};
-    for (int I = 0; I < 6; ++I) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        Order << QApplication::focusWidget();
+    // The design's order, the notebook standing for its tabs; round to the tabs again.
+    QStringList Want;
+    for (const Design::TControlDesign &Control : Design::Controls)
+        if (Form::TakesFocus(Control))
+            Want << QString::fromLatin1(Control.Name);
+    Want << Want.front();
+    QStringList Order;
+    for (qsizetype I = 0; I < Want.size(); ++I) {
+        QWidget *Focus = QApplication::focusWidget();
+        Order << (Focus == Tabs ? F->TN1->objectName() : Focus ? Focus->objectName() : QString());
+        if (Focus)
+            QTest::keyClick(Focus, Qt::Key_Tab);
     }
-    QCOMPARE(Order, QList<QWidget *>(
-                        {Tabs, F->BitBtn1, F->BitBtn2, F->BitBtn3, F->Memo1, F->CheckBox1, Tabs}));
+    QCOMPARE(Order, Want);
 }
 
 void TestWindow::stayOnTopSwitch()
@@ -416,10 +452,13 @@ void TestWindow::logReadable()
     QTRY_COMPARE(F->palette().color(QPalette::WindowText), windowText);
     for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         QCOMPARE(F->Memo1->palette().color(Group, QPalette::Text), logText);
-        QCOMPARE(F->Memo1->palette().color(Group, QPalette::Base), QColor(192, 192, 192));
+        QCOMPARE(Form::RgbOf(F->Memo1->palette().color(Group, QPalette::Base)), Design::Memo1Back);
+        QVERIFY2(Form::Readable(Form::RgbOf(logText), Design::Memo1Back),
+                 (Form::RgbText(Form::RgbOf(logText)) + " on " + Form::RgbText(Design::Memo1Back))
+                     .c_str());
     }
-    QCOMPARE(F->LabelSec->palette().color(QPalette::WindowText), QColor(0, 255, 255));
-    QCOMPARE(F->LabelSec->palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(Form::RgbOf(F->LabelSec->palette().color(QPalette::WindowText)), Design::LabelSecText);
+    QCOMPARE(Form::RgbOf(F->LabelSec->palette().color(QPalette::Window)), Design::LabelSecBack);
     // As drawn: the darkest pixel of the log's first line is its text colour, give or take the
     // smoothing of the glyphs' edges.
     const QImage Drawn = F->Memo1->viewport()->grab().toImage();

@@ -1,5 +1,7 @@
 #include "SwitchLook.h"
 
+#include "QtForm.h"
+
 #include <algorithm>
 
 namespace
@@ -31,7 +33,7 @@ TSwitchLook LookAtSwitch(const QImage &Shot)
     int Blue = 0;
     for (int Y = 0; Y < Shot.height() / 2; ++Y)
         for (int X = Shot.width() / 2; X < Shot.width(); ++X)
-            Blue += Shot.pixel(X, Y) == qRgb(0, 0, 255);
+            Blue += Form::RgbOf(Shot.pixel(X, Y)) == Design::LabelSecBack;
     Look.Drawn = Blue > 500 && Luma(Shot.pixel(135, Shot.height() - 10)) > 150;
     Look.Ticked = DarkInBox > 6;
     Look.Enabled = DarkestCaption < 80;

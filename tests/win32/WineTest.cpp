@@ -13,6 +13,23 @@ void TWineTest::initTestCase()
     QVERIFY2(Wine->Make(), qPrintable(Wine->Why()));
 }
 
+void TWineTest::init()
+{
+    Arch.clear();
+    Exe.clear();
+    Why.clear();
+    const QString Tag = QString::fromUtf8(QTest::currentDataTag());
+    for (const TArch &A : Arches())
+        if (Tag == A.Name || Tag.startsWith(A.Name + QLatin1Char(' '))) {
+            Arch = A.Name;
+            Exe = A.Exe;
+        }
+    if (Arch.isEmpty())
+        return;
+    if (const QString Missing = NotRunHere(Arch); !Missing.isEmpty())
+        QSKIP(qPrintable(Missing));
+}
+
 void TWineTest::cleanup()
 {
     for (QProcess *Copy : std::as_const(FCopies))

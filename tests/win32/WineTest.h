@@ -52,9 +52,23 @@ protected:
     QRect ProbeRect(const QString &Arch, const QString &Control) const;
     // The control's text as Windows has it, line breaks "\r\n".
     QString ProbeText(const QString &Arch, const QString &Control) const;
+    // The probe's name for the form's button Index, from 0 in Design::Buttons.
+    static QString ProbeButton(std::size_t Index)
+    {
+        return QStringLiteral("button%1").arg(Index + 1);
+    }
+
+    // The current row's build, from a row of ArchTable() or of a table whose rows' tags begin
+    // with the build's name; empty in a function without such a table. init() skips a row whose
+    // build is missing or that this machine cannot run. Why is the row's own, for a reason to
+    // fail with.
+    QString Arch;
+    QString Exe;
+    QString Why;
 
 protected slots:
     void initTestCase();
+    void init();
     void cleanup();
     void cleanupTestCase();
 

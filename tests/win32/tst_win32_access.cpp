@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "WineTest.h"
+#include "tests/support/QtForm.h"
 
 class TestWin32Access : public TWineTest
 {
@@ -29,33 +30,36 @@ private slots:
     void namesAndDescriptions_data() { ArchTable(); }
     void namesAndDescriptions()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         struct TRow {
-            const char *Control;
+            QString Control;
             QString Name;
             QString Description; // not checked when empty
         };
-        const TRow Rows[] = {
-            {"log", QStringLiteral("Отсечки"), {}},
-            {"display", QStringLiteral("Привет, как дела ?"), {}},
-            {"button1", QStringLiteral("Старт"), QStringLiteral("F5-старт")},
-            {"button2", QStringLiteral("Стоп"), QStringLiteral("Esc - стоп")},
-            {"button3", QStringLiteral("Отсечка"),
-             QStringLiteral("Пробел (или другая клавиша) - отсечка")},
+        // The log's frame's caption without the colon and blanks at its end.
+        QString LogName = Form::Text(Texts::GroupBox2);
+        while (LogName.endsWith(QLatin1Char(' ')) || LogName.endsWith(QLatin1Char(':')))
+            LogName.chop(1);
+        QList<TRow> Rows{
+            {QStringLiteral("log"), LogName, {}},
+            {QStringLiteral("display"), Form::Text(Texts::LabelSec), {}},
         };
+        for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+            const Design::TButtonDesign &Button = Design::Buttons[I];
+            // A button without a tooltip would have no description to check.
+            QVERIFY2(!Form::Text(Button.Hint).isEmpty(), Button.Name);
+            Rows.append({ProbeButton(I), Form::Text(Button.Caption), Form::Text(Button.Hint)});
+        }
         for (const TRow &Row : Rows) {
-            const QStringList Got = Accessible(Arch, QLatin1String(Row.Control));
-            QVERIFY2(Got.size() == 2, Row.Control);
+            const QStringList Got = Accessible(Arch, Row.Control);
+            QVERIFY2(Got.size() == 2, qPrintable(Row.Control));
             QCOMPARE(Got[0], Row.Name);
             if (!Row.Description.isEmpty())
                 QCOMPARE(Got[1], Row.Description);
         }
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
-        QCOMPARE(Accessible(Arch, QStringLiteral("log")).value(0), QStringLiteral("Отсечки"));
+        QCOMPARE(Accessible(Arch, QStringLiteral("log")).value(0), LogName);
         const QString Display = Accessible(Arch, QStringLiteral("display")).value(0);
         QVERIFY2(ElapsedSeconds(Display) >= 0, qPrintable(Display));
         QVERIFY(StopRun(Copy));
@@ -67,9 +71,6 @@ private slots:
     void displayMovesManyTimesASecond_data() { ArchTable(); }
     void displayMovesManyTimesASecond()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
@@ -99,9 +100,6 @@ private slots:
     void sessionMayEnd_data() { ArchTable(); }
     void sessionMayEnd()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QCOMPARE(Probe(Arch, {QStringLiteral("endsession")}).Text(), QStringLiteral("1"));
@@ -119,9 +117,6 @@ private slots:
     void statusClockBesideCheckBox_data() { ArchTable(); }
     void statusClockBesideCheckBox()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         const QString Desktop = QStringLiteral("HKCU\\Control Panel\\Desktop");
         const QString International = QStringLiteral("HKCU\\Control Panel\\International");
         const auto Restore = qScopeGuard([&] {

@@ -4,6 +4,7 @@
 // program either.
 #include <QTest>
 #include <functional>
+#include <span>
 
 #include "WineTest.h"
 
@@ -110,103 +111,80 @@ class TestWin32Log : public TWineTest
         return QTest::qWaitFor([&] { return Shown(Copy) <= Before; }, 10000);
     }
 
-private slots:
-    // Minimised and restored, the log shows what it showed; maximised, restored and resized,
-    // its last line stays in view when it was, and otherwise the line at its top stays there.
-    // It is never blank. The log is long: more lines than the maximised window shows.
-    void viewKeptThroughMinimiseMaximiseResize_data() { ArchTable(); }
-    void viewKeptThroughMinimiseMaximiseResize()
+    // A run of Laps laps, stopped: separator, start, the laps, stop, separator in the log, the
+    // stop's lines after the laps.
+    void FillLog(const TRunningCopy &Copy, int Laps)
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
-        TRunningCopy Copy;
-        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
-        const QSize FirstSize = X->Geometry(Copy.Window).size();
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
-        const int Laps = 120;
         QVERIFY(X->Run(QStringLiteral("xdotool"),
                        {QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(Laps),
                         QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("space")},
                        60000)
                     .Ok);
         QVERIFY2(StopRun(Copy), qPrintable(Title(Copy)));
-        // Separator, start, the laps, stop, separator; the stop's lines come after the laps.
         QTRY_VERIFY_WITH_TIMEOUT(
             ProbeText(Arch, QStringLiteral("log")).split(QStringLiteral("\r\n")).size() == Laps + 4,
             30000);
-        const TView AtEnd = View(Arch);
-        QVERIFY2(AtEnd.LastInView && AtEnd.First > 0, qPrintable(AtEnd.Text));
+    }
 
-        const auto Minimise = [&] {
-            return X->Run(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowminimize"), Copy.Window})
-                       .Ok &&
-                   QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("minimised"); },
-                                   10000) &&
-                   X->Run(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), Copy.Window})
-                       .Ok &&
-                   QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("normal"); }, 10000);
-        };
-        const auto Maximise = [&](bool On) {
-            return [&, On] {
-                return ToggleMaximised(Copy) &&
-                       QTest::qWaitFor(
-                           [&] {
-                               return State(Arch) ==
-                                      (On ? QStringLiteral("maximised") : QStringLiteral("normal"));
-                           },
-                           10000);
-            };
-        };
-        const auto Resize = [&](QSize Size) {
-            return [&, Size] {
-                return X->Run(QStringLiteral("xdotool"),
-                              {QStringLiteral("windowsize"), Copy.Window,
-                               QString::number(Size.width()), QString::number(Size.height())})
-                           .Ok &&
-                       QTest::qWaitFor([&] { return X->Geometry(Copy.Window).size() == Size; },
-                                       10000);
-            };
-        };
-        // What the view must come to, judged on the probe's reading.
-        using TCheck = std::function<bool(const TView &)>;
-        const auto Exactly = [](const TView &Was) -> TCheck {
-            return [&Was](const TView &V) {
-                return V.First == Was.First && V.FirstChar == Was.FirstChar;
-            };
-        };
-        const TCheck LastInView = [](const TView &V) {
-            return V.LastInView && V.First >= 0 && V.First < V.Count;
-        };
-        // The line that held the top character is at the top, and below it the log goes on.
-        TView Scrolled;
-        const TCheck SameTop = [&](const TView &V) {
+    bool MinimiseAndRestore(const TRunningCopy &Copy) const
+    {
+        return X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Copy.Window})
+                   .Ok &&
+               QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("minimised"); }, 10000) &&
+               X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Copy.Window})
+                   .Ok &&
+               QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("normal"); }, 10000);
+    }
+
+    bool SetMaximised(const TRunningCopy &Copy, bool On) const
+    {
+        return ToggleMaximised(Copy) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return State(Arch) ==
+                              (On ? QStringLiteral("maximised") : QStringLiteral("normal"));
+                   },
+                   10000);
+    }
+
+    bool ResizeTo(const TRunningCopy &Copy, QSize Size) const
+    {
+        return X->Run(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowsize"), Copy.Window, QString::number(Size.width()),
+                       QString::number(Size.height())})
+                   .Ok &&
+               QTest::qWaitFor([&] { return X->Geometry(Copy.Window).size() == Size; }, 10000);
+    }
+
+    // What the view must come to, judged on the probe's reading.
+    using TCheck = std::function<bool(const TView &)>;
+    static TCheck Exactly(const TView &Was)
+    {
+        return
+            [&Was](const TView &V) { return V.First == Was.First && V.FirstChar == Was.FirstChar; };
+    }
+    static TCheck LastInView()
+    {
+        return [](const TView &V) { return V.LastInView && V.First >= 0 && V.First < V.Count; };
+    }
+    // The line that held the top character is at the top, and below it the log goes on.
+    static TCheck SameTop()
+    {
+        return [](const TView &V) {
             return V.First == V.LineOfChar && V.First < V.Count && !V.LastInView;
         };
-        struct TStep {
-            const char *Name;
-            std::function<bool()> Act;
-            TCheck Then;
-            bool FromTop; // the probe also asks where the scrolled view's top character is
-        };
-        const QSize Larger(FirstSize.width() + 300, FirstSize.height() + 250);
-        const TStep AtTheEnd[] = {
-            {"minimised and restored at the end", Minimise, Exactly(AtEnd), false},
-            {"maximised at the end", Maximise(true), LastInView, false},
-            {"restored from maximised at the end", Maximise(false), Exactly(AtEnd), false},
-            {"made larger at the end", Resize(Larger), LastInView, false},
-            {"its first size again at the end", Resize(FirstSize), Exactly(AtEnd), false},
-        };
-        const TStep InTheMiddle[] = {
-            {"minimised and restored in the middle", Minimise, Exactly(Scrolled), false},
-            {"maximised in the middle", Maximise(true), SameTop, true},
-            {"restored from maximised in the middle", Maximise(false), Exactly(Scrolled), false},
-            {"made larger in the middle", Resize(Larger), SameTop, true},
-            {"its first size again in the middle", Resize(FirstSize), Exactly(Scrolled), false},
-        };
-        const auto Run = [&](const TStep &Step) {
+    }
+
+    struct TViewStep {
+        const char *Name;
+        std::function<bool()> Act;
+        TCheck Then;
+        bool FromTop; // the probe also asks where the scrolled view's top character is
+    };
+    void RunViewSteps(std::span<const TViewStep> Steps, const TView &Scrolled)
+    {
+        for (const TViewStep &Step : Steps) {
             QVERIFY2(Step.Act(), Step.Name);
             TView Got;
             const bool Kept = QTest::qWaitFor(
@@ -216,15 +194,13 @@ private slots:
                 },
                 10000);
             QVERIFY2(Kept, qPrintable(QStringLiteral("%1: %2").arg(Step.Name, Got.Text)));
-        };
-        for (const TStep &Step : AtTheEnd) {
-            Run(Step);
-            if (QTest::currentTestFailed())
-                return;
         }
+    }
 
-        // Scrolled up with the wheel over the log to about its middle, where even the
-        // maximised window has more of the log below its top line than it shows.
+    // Scrolled up with the wheel over the log to about its middle, where even the maximised
+    // window has more of the log below its top line than it shows.
+    void ScrollToMiddle(const TRunningCopy &Copy, const TView &AtEnd, TView &Scrolled)
+    {
         QVERIFY(X->Run(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
                         QStringLiteral("200"), QStringLiteral("110")})
@@ -239,11 +215,52 @@ private slots:
             },
             30000));
         QVERIFY2(!Scrolled.LastInView, qPrintable(Scrolled.Text));
-        for (const TStep &Step : InTheMiddle) {
-            Run(Step);
-            if (QTest::currentTestFailed())
-                return;
-        }
+    }
+
+private slots:
+    // Minimised and restored, the log shows what it showed; maximised, restored and resized,
+    // its last line stays in view when it was, and otherwise the line at its top stays there.
+    // It is never blank. The log is long: more lines than the maximised window shows.
+    void viewKeptThroughMinimiseMaximiseResize_data() { ArchTable(); }
+    void viewKeptThroughMinimiseMaximiseResize()
+    {
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        const QSize FirstSize = X->Geometry(Copy.Window).size();
+        FillLog(Copy, 120);
+        if (QTest::currentTestFailed())
+            return;
+        const TView AtEnd = View(Arch);
+        QVERIFY2(AtEnd.LastInView && AtEnd.First > 0, qPrintable(AtEnd.Text));
+
+        const auto Minimise = [&] { return MinimiseAndRestore(Copy); };
+        const auto Maximise = [&](bool On) { return [&, On] { return SetMaximised(Copy, On); }; };
+        const auto Resize = [&](QSize Size) { return [&, Size] { return ResizeTo(Copy, Size); }; };
+        TView Scrolled;
+        const QSize Larger(FirstSize.width() + 300, FirstSize.height() + 250);
+        const TViewStep AtTheEnd[] = {
+            {"minimised and restored at the end", Minimise, Exactly(AtEnd), false},
+            {"maximised at the end", Maximise(true), LastInView(), false},
+            {"restored from maximised at the end", Maximise(false), Exactly(AtEnd), false},
+            {"made larger at the end", Resize(Larger), LastInView(), false},
+            {"its first size again at the end", Resize(FirstSize), Exactly(AtEnd), false},
+        };
+        const TViewStep InTheMiddle[] = {
+            {"minimised and restored in the middle", Minimise, Exactly(Scrolled), false},
+            {"maximised in the middle", Maximise(true), SameTop(), true},
+            {"restored from maximised in the middle", Maximise(false), Exactly(Scrolled), false},
+            {"made larger in the middle", Resize(Larger), SameTop(), true},
+            {"its first size again in the middle", Resize(FirstSize), Exactly(Scrolled), false},
+        };
+        RunViewSteps(AtTheEnd, Scrolled);
+        if (QTest::currentTestFailed())
+            return;
+        ScrollToMiddle(Copy, AtEnd, Scrolled);
+        if (QTest::currentTestFailed())
+            return;
+        RunViewSteps(InTheMiddle, Scrolled);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Close(Copy));
     }
 
@@ -325,9 +342,6 @@ private slots:
     void undoTakesBackOnlyTheUsersEdits_data() { ArchTable(); }
     void undoTakesBackOnlyTheUsersEdits()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         const QString Log = QStringLiteral("log");
@@ -377,9 +391,6 @@ private slots:
     void readOnlyDuringRun_data() { ArchTable(); }
     void readOnlyDuringRun()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         const QString Log = QStringLiteral("log");

@@ -22,6 +22,7 @@
 #include "Wine.h"
 #include "WineTest.h"
 #include "XSession.h"
+#include "tests/support/QtForm.h"
 
 class TestWin32Window : public TWineTest
 {
@@ -77,11 +78,21 @@ private:
 
     // The first page shows the time display, blue, where the second shows its placeholder.
     // The point lies left of and below any text the display shows at the window's first size.
-    static constexpr QPoint DisplayPoint{114, 62};
+    // Wine's tab control at 96 dpi puts its pages this far below the client area's top.
+    static constexpr int PageTop = 21;
+    static constexpr QPoint DisplayPoint{
+        Design::Panel3.Left + Design::GroupBox1.Left + Design::LabelSec.Left + 9,
+        PageTop + Design::GroupBox1.Top + Design::LabelSec.Bottom() - 6};
+    // Inside the check box, in the client area.
+    static QPoint CheckBoxPoint()
+    {
+        return {Design::CheckBox1.Left + 6,
+                Design::Panel1.Top + Design::CheckBox1.Top + Design::CheckBox1.Height / 2};
+    }
     bool FirstPageShown(const TRunningCopy &Copy)
     {
         const QImage Shot = Picture(Copy, QStringLiteral("page"));
-        return !Shot.isNull() && Shot.pixel(DisplayPoint) == qRgb(0, 0, 255);
+        return !Shot.isNull() && Form::RgbOf(Shot.pixel(DisplayPoint)) == Design::LabelSecBack;
     }
 
     // The resolution of the programs started next, through the user's LogPixels; 0 takes the
@@ -101,13 +112,317 @@ private:
         return Done;
     }
 
+    // The user's settings of looksUnderUsersSettings: a long short-date format, and white text
+    // on black windows.
+    struct TSetting {
+        QString Key;
+        QString Name;
+        QString Value;
+    };
+    static QList<TSetting> UsersSettings()
+    {
+        const QString International = QStringLiteral("HKCU\\Control Panel\\International");
+        const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
+        return {{International, QStringLiteral("sShortDate"), QStringLiteral("dddd, MMMM d, yyyy")},
+                {Colors, QStringLiteral("WindowText"), QStringLiteral("255 255 255")},
+                {Colors, QStringLiteral("Window"), QStringLiteral("0 0 0")}};
+    }
+    void SetUsersSettings()
+    {
+        for (const TSetting &Setting : UsersSettings())
+            QVERIFY(Wine->SetValue(Setting.Key, Setting.Name, Setting.Value).Ok);
+        Wine->WaitIdle();
+    }
+    void ForgetUsersSettings()
+    {
+        for (const TSetting &Setting : UsersSettings())
+            Wine->DeleteValue(Setting.Key, Setting.Name);
+        Wine->WaitIdle();
+    }
+
+    // The end of the status clock under the long date format.
+    static QRegularExpression ClockEnd()
+    {
+        return QRegularExpression(QStringLiteral("\\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"));
+    }
+
+    // The status strip right of the check box, read off the screen in a window Width wide, until
+    // it matches Clock.
+    QString ReadStrip(const TRunningCopy &Copy, int Width, const QRegularExpression &Clock)
+    {
+        const QRect Client = X->Geometry(Copy.Window);
+        const QRect Strip(Client.x() + 130, Client.bottom() - 18, Width - 130, 17);
+        QString Text;
+        (void)QTest::qWaitFor(
+            [&] {
+                Text = X->ReadScreen(Strip,
+                                     {QStringLiteral("-l"), QStringLiteral("rus+eng"),
+                                      QStringLiteral("--psm"), QStringLiteral("7")},
+                                     Why)
+                           .trimmed();
+                return Clock.match(Text).hasMatch();
+            },
+            10000);
+        return Text;
+    }
+
+    void CheckLogAndDisplay(const QImage &Shot)
+    {
+        // The log: text in black on silver, no white in it; the display keeps cyan on blue.
+        int White = 0;
+        int Black = 0;
+        for (int Y = 88; Y < 127; ++Y)
+            for (int X0 = 112; X0 < 266; ++X0) {
+                const QRgb P = Shot.pixel(X0, Y);
+                White += qRed(P) > 240 && qGreen(P) > 240 && qBlue(P) > 240;
+                Black += qRed(P) < 64 && qGreen(P) < 64 && qBlue(P) < 64;
+            }
+        QVERIFY2(White == 0 && Black > 50,
+                 qPrintable(QStringLiteral("white %1, black %2").arg(White).arg(Black)));
+        QCOMPARE(Form::RgbOf(Shot.pixel(DisplayPoint)), Design::LabelSecBack);
+    }
+
+    void CheckButtonsCentred(const QImage &Shot)
+    {
+        // Stop and Lap, which have no focus frame: on the row through the middle, what is not
+        // the face lies as far from the button's left edge as from its right one, and the
+        // picture (Stop's red rim) comes first.
+        for (std::size_t I = 1; I < Design::ButtonCount; ++I) {
+            const TRect &Button = Design::Buttons[I].Rect;
+            const int Middle = PageTop + Button.Top + Button.Height / 2;
+            const QRgb Face = Shot.pixel(10, Middle);
+            int First = -1;
+            int Last = -1;
+            for (int Y = Middle - 6; Y <= Middle + 6; ++Y)
+                for (int X0 = 10; X0 < 98; ++X0)
+                    if (Shot.pixel(X0, Y) != Face) {
+                        First = First < 0 ? X0 : std::min(First, X0);
+                        Last = std::max(Last, X0);
+                    }
+            int Left = First;
+            while (Left > 0 && Shot.pixel(Left - 1, Middle) == Face)
+                --Left;
+            int Right = Last;
+            while (Right < Shot.width() - 1 && Shot.pixel(Right + 1, Middle) == Face)
+                ++Right;
+            const QString Where = QStringLiteral("button at row %1: face %2..%3, content %4..%5")
+                                      .arg(Middle)
+                                      .arg(Left)
+                                      .arg(Right)
+                                      .arg(First)
+                                      .arg(Last);
+            QVERIFY2(First > 0 && qAbs((First - Left) - (Right - Last)) <= 2, qPrintable(Where));
+            QVERIFY2((First - Left) > 10, qPrintable(Where));
+            if (Design::Buttons[I].Button == TButton::Stop) {
+                bool Red = false;
+                for (int Y = Middle - 8; Y <= Middle + 8; ++Y)
+                    for (int X0 = First; X0 < First + 3; ++X0)
+                        Red = Red || Shot.pixel(X0, Y) == qRgb(255, 0, 0);
+                QVERIFY2(Red, qPrintable(Where));
+            }
+        }
+    }
+
+    void CheckWholeDateWhenWider(const TRunningCopy &Copy)
+    {
+        // Wider, the whole date fits, still on one line at the right edge.
+        QVERIFY(X->Run(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowsize"), Copy.Window, QStringLiteral("700"),
+                        QString::number(Design::Client.Height)})
+                    .Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(X->Geometry(Copy.Window).width(), 700, 5000);
+        const QString Text = ReadStrip(Copy, 700, ClockEnd());
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^[^ ,]+, [^ ,]+ \\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"))
+                     .match(Text)
+                     .hasMatch(),
+                 qPrintable(Text + QLatin1Char(' ') + Why));
+        const QImage Wide = Picture(Copy, QStringLiteral("wide"));
+        int Rightmost = -1;
+        for (int Y = Design::Client.Height - 18; Y < Design::Client.Height - 2; ++Y)
+            for (int X0 = 130; X0 < 699; ++X0) {
+                const QRgb P = Wide.pixel(X0, Y);
+                if (qRed(P) + qGreen(P) + qBlue(P) < 200)
+                    Rightmost = std::max(Rightmost, X0);
+            }
+        QVERIFY2(Rightmost >= 700 - 10, qPrintable(QString::number(Rightmost)));
+    }
+
+    void CheckSmallIcon(const TRunningCopy &Copy)
+    {
+        // The small icon Windows shows in the title bar and the task bar is MAINICON's 16 x 16
+        // image, not the 32 x 32 one made smaller: Wine hands both to the window manager.
+        QImageReader Reader(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
+        QImage Drawn;
+        for (int I = 0; I < Reader.imageCount() && Drawn.size() != QSize(16, 16); ++I)
+            if (Reader.jumpToImage(I))
+                Drawn = Reader.read();
+        QCOMPARE(Drawn.size(), QSize(16, 16));
+        Drawn = Drawn.convertToFormat(QImage::Format_ARGB32);
+        const TRun Icons = X->Run(QStringLiteral("xprop"),
+                                  {QStringLiteral("-id"), Copy.Window, QStringLiteral("-notype"),
+                                   QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
+        QVERIFY2(Icons.Ok, qPrintable(Icons.Why));
+        const QStringList Numbers =
+            Icons.Text().section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QImage Shown;
+        for (qsizetype At = 0; At + 2 <= Numbers.size();) {
+            const int Width = Numbers[At].trimmed().toInt();
+            const int Height = Numbers[At + 1].trimmed().toInt();
+            At += 2;
+            if (Width <= 0 || Height <= 0 || At + Width * Height > Numbers.size())
+                break;
+            if (Width == 16 && Height == 16) {
+                Shown = QImage(16, 16, QImage::Format_ARGB32);
+                for (int I = 0; I < 256; ++I)
+                    Shown.setPixel(I % 16, I / 16, Numbers[At + I].trimmed().toUInt());
+            }
+            At += Width * Height;
+        }
+        QCOMPARE(Shown.size(), QSize(16, 16));
+        QVERIFY(Shown == Drawn);
+    }
+
+    // The keys of keysAsUsersPressThem, each step followed by what it must come to.
+    bool PageShown(const TRunningCopy &Copy, int Index)
+    {
+        return QTest::qWaitFor([&] { return FirstPageShown(Copy) == (Index == 0); }, 10000);
+    }
+    bool Above(const TRunningCopy &Copy, bool On)
+    {
+        return QTest::qWaitFor([&] { return OnTop(Copy) == On; }, 10000);
+    }
+    bool Running(const TRunningCopy &Copy)
+    {
+        return QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000);
+    }
+    bool Idle(const TRunningCopy &Copy)
+    {
+        return QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 10000);
+    }
+
+    // Tab, Shift+Tab, Ctrl+Tab and Enter through the controls and the pages, from the check box.
+    void WalkTheControls(const TRunningCopy &Copy)
+    {
+        const auto Page = [&](int Index) { return [&, Index] { return PageShown(Copy, Index); }; };
+        const auto Above = [&](bool On) { return [&, On] { return this->Above(Copy, On); }; };
+        const auto Running = [&] { return this->Running(Copy); };
+        const auto Idle = [&] { return this->Idle(Copy); };
+        // Keys that must do nothing are followed by one whose effect shows: by then they are
+        // handled, and no run may have started.
+        const auto IdleAfter = [&](std::function<bool()> Marker) {
+            return [&, Marker] { return Marker() && Title(Copy) == Caption(); };
+        };
+        // Count presses of Key, as many as there are controls to pass.
+        const auto Tabs = [](std::size_t Count, const QString &Key = QStringLiteral("Tab")) {
+            return QStringList(static_cast<qsizetype>(Count), Key);
+        };
+        struct TStep {
+            const char *Name;
+            QStringList Keys;
+            std::function<bool()> Then;
+        };
+        const TStep Steps[] = {
+            {"Tab from the check box reaches the tab control: Right shows the second page",
+             {QStringLiteral("Tab"), QStringLiteral("Right")},
+             Page(1)},
+            {"on the second page Tab passes the hidden controls to the check box: Space unchecks",
+             {QStringLiteral("Tab"), QStringLiteral("space")},
+             Above(false)},
+            {"Shift+Tab goes back to the tab control: Left shows the first page",
+             {QStringLiteral("shift+Tab"), QStringLiteral("Left")},
+             Page(0)},
+            {"Shift+Tab from the tab control wraps to the check box: Space checks",
+             {QStringLiteral("shift+Tab"), QStringLiteral("space")},
+             Above(true)},
+            {"Enter with the second page shown starts nothing",
+             {QStringLiteral("ctrl+Tab"), QStringLiteral("Return"), QStringLiteral("ctrl+Tab")},
+             IdleAfter(Page(0))},
+            {"Shift+Enter and Ctrl+Enter start nothing",
+             {QStringLiteral("shift+Return"), QStringLiteral("ctrl+Return"),
+              QStringLiteral("ctrl+Tab")},
+             IdleAfter(Page(1))},
+            {"Ctrl+Shift+Tab goes back a page", {QStringLiteral("ctrl+shift+Tab")}, Page(0)},
+            {"Ctrl+Shift+Tab from the first page wraps to the last",
+             {QStringLiteral("ctrl+shift+Tab")},
+             Page(1)},
+            {"Ctrl+Tab from the last page wraps to the first",
+             {QStringLiteral("ctrl+Tab")},
+             Page(0)},
+            {"Tab from the check box: the tab control, then Start, where Space starts",
+             {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")},
+             Running},
+            {"Esc stops", {QStringLiteral("Escape")}, Idle},
+            {"Tab past the other buttons into the log, where a letter goes; Tab on to the check "
+             "box",
+             Tabs(Design::ButtonCount) + QStringList{QStringLiteral("ctrl+End"),
+                                                     QStringLiteral("z"), QStringLiteral("Tab"),
+                                                     QStringLiteral("space")},
+             Above(false)},
+            {"Shift+Tab from the check box back into the log, then back to Stop, which Enter "
+             "clicks",
+             QStringList{QStringLiteral("shift+Tab"), QStringLiteral("y")} +
+                 Tabs(Design::ButtonCount - Design::ButtonIndex(TButton::Stop),
+                      QStringLiteral("shift+Tab")) +
+                 QStringList{QStringLiteral("Return")},
+             [&] {
+                 const QStringList Lines = CopyLog(Copy);
+                 return Lines.size() == 6 && Lines[3].endsWith(QStringLiteral("-zy")) &&
+                        Lines[4].startsWith(QStringLiteral("СТОП : "));
+             }},
+        };
+        for (const TStep &Step : Steps) {
+            for (const QString &Key : Step.Keys)
+                QVERIFY(X->Key(Key));
+            QVERIFY2(Step.Then(), Step.Name);
+        }
+    }
+
+    void EscInTheIdleLog(const TRunningCopy &Copy)
+    {
+        // CopyLog left the caret in the log. A run from there, stopped with Esc; then Esc in the
+        // idle log, and again after a click into it: the log's edit control asks its parent to
+        // close each time.
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QVERIFY(Running(Copy));
+        QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QVERIFY(Idle(Copy));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QVERIFY(X->Click(Copy.Window, 200, 110));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+    }
+
+    void RunShownAndLogged(const TRunningCopy &Copy)
+    {
+        // The display and the log are still there: a run with laps shows and logs all of it.
+        QVERIFY(X->Key(QStringLiteral("F5")));
+        QVERIFY(Running(Copy));
+        for (int Lap = 0; Lap < 3; ++Lap)
+            QVERIFY(X->Key(QStringLiteral("space")));
+        QVERIFY(X->Key(QStringLiteral("Escape")));
+        QVERIFY(Idle(Copy));
+        const QImage Shot = Picture(Copy, QStringLiteral("after-esc"));
+        QVERIFY(!Shot.isNull());
+        QCOMPARE(Form::RgbOf(Shot.pixel(DisplayPoint)), Design::LabelSecBack);
+        int Cyan = 0;
+        for (int Y = 40; Y < 66; ++Y)
+            for (int X0 = 110; X0 < 290; ++X0)
+                Cyan += Form::RgbOf(Shot.pixel(X0, Y)) == Design::LabelSecText;
+        QVERIFY2(Cyan > 50, qPrintable(QString::number(Cyan)));
+        const QStringList Lines = CopyLog(Copy);
+        QCOMPARE(Lines.size(), 7);
+        QVERIFY(Lines[1].startsWith(QStringLiteral("СТАРТ: ")));
+        for (int Lap = 1; Lap <= 3; ++Lap)
+            QVERIFY2(Lines[1 + Lap].startsWith(QStringLiteral("   %1. ").arg(Lap)),
+                     qPrintable(Lines[1 + Lap]));
+        QVERIFY(Lines[5].startsWith(QStringLiteral("СТОП : ")));
+    }
+
 private slots:
     void opensCentredOnTop_data() { ArchTable(); }
     void opensCentredOnTop()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QCOMPARE(Title(Copy), Caption());
@@ -115,7 +430,12 @@ private slots:
                     .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
         // The client area of the design at 96 dpi, and the frame centred on the screen.
         const QRect Client = X->Geometry(Copy.Window);
-        QCOMPARE(Client.size(), QSize(299, 174));
+        QCOMPARE(Client.size(), Form::QtRect(Design::Client).size());
+        // Every button shows its picture.
+        for (std::size_t I = 0; I < Design::ButtonCount; ++I)
+            QVERIFY2(Probe(Arch, {QStringLiteral("picture"), ProbeButton(I)}).Text() ==
+                         QStringLiteral("1"),
+                     Design::Buttons[I].Name);
         const QStringList Edges = X->Property(Copy.Window, QStringLiteral("_NET_FRAME_EXTENTS"))
                                       .split(QStringLiteral(", "));
         QCOMPARE(Edges.size(), 4);
@@ -130,7 +450,7 @@ private slots:
                                 .arg(Frame.height())));
 
         // "Всегда наверху" takes the window off the top and puts it back.
-        const QPoint Box(14, 174 - 20 + 10);
+        const QPoint Box = CheckBoxPoint();
         QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
         QTRY_VERIFY_WITH_TIMEOUT(!X->Property(Copy.Window, QStringLiteral("_NET_WM_STATE"))
                                       .contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
@@ -145,9 +465,6 @@ private slots:
     void keysTakeLaps_data() { ArchTable(); }
     void keysTakeLaps()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
 
@@ -196,9 +513,6 @@ private slots:
     void resizeGivesTheLogTheRest_data() { ArchTable(); }
     void resizeGivesTheLogTheRest()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Copy.Window,
@@ -258,9 +572,6 @@ private slots:
     void keyFloodKeepsEveryLapOnTime_data() { ArchTable(); }
     void keyFloodKeepsEveryLapOnTime()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
@@ -356,9 +667,6 @@ private slots:
     void pasteKeepsTicking_data() { ArchTable(); }
     void pasteKeepsTicking()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QString Line, Paragraph, Lines;
@@ -464,12 +772,10 @@ private slots:
     void idleKeysGoToControls_data() { ArchTable(); }
     void idleKeysGoToControls()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
-        // Hovering over "Старт" shows its tooltip, a window of its own.
+        // Hovering over "Старт" shows its tooltip, a window of its own; over every button, that
+        // button's.
         QVERIFY(X->Run(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
                         QStringLiteral("54"), QStringLiteral("48")})
@@ -483,6 +789,29 @@ private slots:
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         };
         QTRY_COMPARE_WITH_TIMEOUT(Shown().size(), 2, 10000);
+        for (std::size_t I = 0; I < Design::ButtonCount; ++I) {
+            const QRect Button = ProbeRect(Arch, ProbeButton(I));
+            QVERIFY2(Button.isValid(), Design::Buttons[I].Name);
+            const QString Hint = Form::Text(Design::Buttons[I].Hint);
+            QVERIFY(!Hint.isEmpty());
+            // Wine shows a tooltip once the pointer has rested on its control; until it shows,
+            // the pointer moves a little within the button now and then, as a hand does.
+            QString Tip;
+            int Polls = 0;
+            const bool Shown = QTest::qWaitFor(
+                [&] {
+                    if (Polls++ % 4 == 0)
+                        X->Run(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"),
+                                QString::number(Button.center().x() + Polls / 4 % 3),
+                                QString::number(Button.center().y())});
+                    Tip = Probe(Arch, {QStringLiteral("tip")}).Text();
+                    return Tip == Hint;
+                },
+                20000);
+            QVERIFY2(Shown, qPrintable(QStringLiteral("%1: the tooltip read \"%2\"")
+                                           .arg(QLatin1String(Design::Buttons[I].Name), Tip)));
+        }
 
         // "Старт" has the focus: Enter starts, as F5 does, but is dropped like any first key
         // that comes while Wine is still activating the window.
@@ -520,151 +849,43 @@ private slots:
     void keysAsUsersPressThem_data() { ArchTable(); }
     void keysAsUsersPressThem()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         // A click on the check box gives it the focus, once the window takes input at all.
-        const QPoint Box(14, 174 - 20 + 10);
+        const QPoint Box = CheckBoxPoint();
         QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
         QTRY_VERIFY_WITH_TIMEOUT(!OnTop(Copy), 5000);
         QVERIFY(X->Click(Copy.Window, Box.x(), Box.y()));
         QTRY_VERIFY_WITH_TIMEOUT(OnTop(Copy), 5000);
-
-        const auto Page = [&](int Index) {
-            return [&, Index] {
-                return QTest::qWaitFor([&] { return FirstPageShown(Copy) == (Index == 0); }, 10000);
-            };
-        };
-        const auto Above = [&](bool On) {
-            return [&, On] { return QTest::qWaitFor([&] { return OnTop(Copy) == On; }, 10000); };
-        };
-        const auto Running = [&] {
-            return QTest::qWaitFor([&] { return ElapsedSeconds(Title(Copy)) >= 0; }, 10000);
-        };
-        const auto Idle = [&] {
-            return QTest::qWaitFor([&] { return Title(Copy) == Caption(); }, 10000);
-        };
-        // Keys that must do nothing are followed by one whose effect shows: by then they are
-        // handled, and no run may have started.
-        const auto IdleAfter = [&](std::function<bool()> Marker) {
-            return [&, Marker] { return Marker() && Title(Copy) == Caption(); };
-        };
-        struct TStep {
-            const char *Name;
-            QStringList Keys;
-            std::function<bool()> Then;
-        };
-        const TStep Steps[] = {
-            {"Tab from the check box reaches the tab control: Right shows the second page",
-             {QStringLiteral("Tab"), QStringLiteral("Right")},
-             Page(1)},
-            {"on the second page Tab passes the hidden controls to the check box: Space unchecks",
-             {QStringLiteral("Tab"), QStringLiteral("space")},
-             Above(false)},
-            {"Shift+Tab goes back to the tab control: Left shows the first page",
-             {QStringLiteral("shift+Tab"), QStringLiteral("Left")},
-             Page(0)},
-            {"Shift+Tab from the tab control wraps to the check box: Space checks",
-             {QStringLiteral("shift+Tab"), QStringLiteral("space")},
-             Above(true)},
-            {"Enter with the second page shown starts nothing",
-             {QStringLiteral("ctrl+Tab"), QStringLiteral("Return"), QStringLiteral("ctrl+Tab")},
-             IdleAfter(Page(0))},
-            {"Shift+Enter and Ctrl+Enter start nothing",
-             {QStringLiteral("shift+Return"), QStringLiteral("ctrl+Return"),
-              QStringLiteral("ctrl+Tab")},
-             IdleAfter(Page(1))},
-            {"Ctrl+Shift+Tab goes back a page", {QStringLiteral("ctrl+shift+Tab")}, Page(0)},
-            {"Ctrl+Shift+Tab from the first page wraps to the last",
-             {QStringLiteral("ctrl+shift+Tab")},
-             Page(1)},
-            {"Ctrl+Tab from the last page wraps to the first",
-             {QStringLiteral("ctrl+Tab")},
-             Page(0)},
-            {"Tab from the check box: the tab control, then Start, where Space starts",
-             {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")},
-             Running},
-            {"Esc stops", {QStringLiteral("Escape")}, Idle},
-            {"Tab past Stop and Lap into the log, where a letter goes; Tab on to the check box",
-             {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-              QStringLiteral("ctrl+End"), QStringLiteral("z"), QStringLiteral("Tab"),
-              QStringLiteral("space")},
-             Above(false)},
-            {"Shift+Tab from the check box back into the log, then back to Stop, which Enter "
-             "clicks",
-             {QStringLiteral("shift+Tab"), QStringLiteral("y"), QStringLiteral("shift+Tab"),
-              QStringLiteral("shift+Tab"), QStringLiteral("Return")},
-             [&] {
-                 const QStringList Lines = CopyLog(Copy);
-                 return Lines.size() == 6 && Lines[3].endsWith(QStringLiteral("-zy")) &&
-                        Lines[4].startsWith(QStringLiteral("СТОП : "));
-             }},
-        };
-        for (const TStep &Step : Steps) {
-            for (const QString &Key : Step.Keys)
-                QVERIFY(X->Key(Key));
-            QVERIFY2(Step.Then(), Step.Name);
-        }
-
-        // CopyLog left the caret in the log. A run from there, stopped with Esc; then Esc in the
-        // idle log, and again after a click into it: the log's edit control asks its parent to
-        // close each time.
-        QVERIFY(X->Key(QStringLiteral("F5")));
-        QVERIFY(Running());
-        QVERIFY(X->Key(QStringLiteral("space")));
-        QVERIFY(X->Key(QStringLiteral("Escape")));
-        QVERIFY(Idle());
-        QVERIFY(X->Key(QStringLiteral("Escape")));
-        QVERIFY(X->Click(Copy.Window, 200, 110));
-        QVERIFY(X->Key(QStringLiteral("Escape")));
-        // The display and the log are still there: a run with laps shows and logs all of it.
-        QVERIFY(X->Key(QStringLiteral("F5")));
-        QVERIFY(Running());
-        for (int Lap = 0; Lap < 3; ++Lap)
-            QVERIFY(X->Key(QStringLiteral("space")));
-        QVERIFY(X->Key(QStringLiteral("Escape")));
-        QVERIFY(Idle());
-        const QImage Shot = Picture(Copy, QStringLiteral("after-esc"));
-        QVERIFY(!Shot.isNull());
-        QCOMPARE(Shot.pixel(DisplayPoint), qRgb(0, 0, 255));
-        int Cyan = 0;
-        for (int Y = 40; Y < 66; ++Y)
-            for (int X0 = 110; X0 < 290; ++X0)
-                Cyan += Shot.pixel(X0, Y) == qRgb(0, 255, 255);
-        QVERIFY2(Cyan > 50, qPrintable(QString::number(Cyan)));
-        const QStringList Lines = CopyLog(Copy);
-        QCOMPARE(Lines.size(), 7);
-        QVERIFY(Lines[1].startsWith(QStringLiteral("СТАРТ: ")));
-        for (int Lap = 1; Lap <= 3; ++Lap)
-            QVERIFY2(Lines[1 + Lap].startsWith(QStringLiteral("   %1. ").arg(Lap)),
-                     qPrintable(Lines[1 + Lap]));
-        QVERIFY(Lines[5].startsWith(QStringLiteral("СТОП : ")));
+        WalkTheControls(Copy);
+        if (QTest::currentTestFailed())
+            return;
+        EscInTheIdleLog(Copy);
+        if (QTest::currentTestFailed())
+            return;
+        RunShownAndLogged(Copy);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Close(Copy));
     }
 
     // The date and time of the log come from Windows' regional formats for the user's locale.
     void regionalTexts_data()
     {
-        QTest::addColumn<QString>("ArchName");
-        QTest::addColumn<QString>("Program");
+        // The rows' tags begin with their builds' names, which init() takes.
         QTest::addColumn<QString>("Locale");
         QTest::addColumn<QString>("DateTime");
         for (const TArch &A : Arches()) {
             QTest::newRow(qPrintable(A.Name + QStringLiteral(" ru")))
-                << A.Name << A.Exe << QStringLiteral("ru_RU.UTF-8")
+                << QStringLiteral("ru_RU.UTF-8")
                 << QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d");
             QTest::newRow(qPrintable(A.Name + QStringLiteral(" en")))
-                << A.Name << A.Exe << QStringLiteral("en_US.UTF-8")
+                << QStringLiteral("en_US.UTF-8")
                 << QStringLiteral("\\d\\d?/\\d\\d?/\\d{4} \\d\\d?:\\d\\d:\\d\\d [AP]M");
         }
     }
     void regionalTexts()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         QFETCH(QString, Locale);
         QFETCH(QString, DateTime);
         // Wine takes the user's locale when the prefix's wineserver starts: let the last one end.
@@ -686,9 +907,6 @@ private slots:
     void scaledToTheDpi_data() { ArchTable(); }
     void scaledToTheDpi()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         const TRun Set = SetDpi(144);
         QVERIFY2(Set.Ok, qPrintable(Set.Why));
         TRunningCopy Copy;
@@ -697,7 +915,9 @@ private slots:
         const bool Closed = Started && Close(Copy);
         SetDpi(0);
         QVERIFY2(Started, qPrintable(Why));
-        QCOMPARE(Client, QSize(449, 261));
+        // The design's client area at one and a half times its size, rounded as Windows does.
+        const auto At144 = [](int Pixels) { return (Pixels * 144 + 48) / 96; };
+        QCOMPARE(Client, QSize(At144(Design::Client.Width), At144(Design::Client.Height)));
         QVERIFY(Closed);
     }
 
@@ -884,9 +1104,6 @@ private slots:
     void opensReachableOnASmallScreen_data() { ArchTable(); }
     void opensReachableOnASmallScreen()
     {
-        QString Arch, Exe;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TXSession Small;
         QVERIFY2(Small.StartServer(QStringLiteral("640x360")), qPrintable(Small.Why()));
         const QString Driver = QStringLiteral("HKCU\\Software\\Wine\\X11 Driver");
@@ -910,8 +1127,8 @@ private slots:
         QRect Frame;
         const auto Placed = [&] {
             Frame = Small.FrameGeometry(Window);
-            // Wider than the client area of 299 pixels doubled, with the frame's edges.
-            return Frame.width() > 2 * 299 && Frame.top() == Root.top() &&
+            // Wider than the client area doubled, with the frame's edges.
+            return Frame.width() > 2 * Design::Client.Width && Frame.top() == Root.top() &&
                    qAbs(Frame.center().x() - Root.center().x()) <= 16;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(Placed(),
@@ -929,155 +1146,31 @@ private slots:
     void looksUnderUsersSettings_data() { ArchTable(); }
     void looksUnderUsersSettings()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
-        const QString International = QStringLiteral("HKCU\\Control Panel\\International");
-        const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
-        const QList<std::pair<QString, QString>> Values{
-            {International, QStringLiteral("sShortDate")},
-            {Colors, QStringLiteral("WindowText")},
-            {Colors, QStringLiteral("Window")}};
-        const auto Restore = qScopeGuard([&] {
-            for (const auto &[Key, Name] : Values)
-                Wine->DeleteValue(Key, Name);
-            Wine->WaitIdle();
-        });
-        QVERIFY(Wine->SetValue(International, QStringLiteral("sShortDate"),
-                               QStringLiteral("dddd, MMMM d, yyyy"))
-                    .Ok);
-        QVERIFY(
-            Wine->SetValue(Colors, QStringLiteral("WindowText"), QStringLiteral("255 255 255")).Ok);
-        QVERIFY(Wine->SetValue(Colors, QStringLiteral("Window"), QStringLiteral("0 0 0")).Ok);
-        Wine->WaitIdle();
+        const auto Restore = qScopeGuard([&] { ForgetUsersSettings(); });
+        SetUsersSettings();
+        if (QTest::currentTestFailed())
+            return;
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
 
         // The clock, read off the screen: the day, the year and the time at the right end; the
         // start of the weekday gives way to an ellipsis beside the check box.
-        const QRegularExpression Clock(QStringLiteral("\\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"));
-        const auto ReadStrip = [&](int Width) {
-            const QRect Client = X->Geometry(Copy.Window);
-            const QRect Strip(Client.x() + 130, Client.bottom() - 18, Width - 130, 17);
-            QString Text;
-            (void)QTest::qWaitFor(
-                [&] {
-                    Text = X->ReadScreen(Strip,
-                                         {QStringLiteral("-l"), QStringLiteral("rus+eng"),
-                                          QStringLiteral("--psm"), QStringLiteral("7")},
-                                         Why)
-                               .trimmed();
-                    return Clock.match(Text).hasMatch();
-                },
-                10000);
-            return Text;
-        };
-        QString Text = ReadStrip(299);
-        QVERIFY2(Clock.match(Text).hasMatch(), qPrintable(Text + QLatin1Char(' ') + Why));
+        const QString Text = ReadStrip(Copy, Design::Client.Width, ClockEnd());
+        QVERIFY2(ClockEnd().match(Text).hasMatch(), qPrintable(Text + QLatin1Char(' ') + Why));
         const QImage Shot = Picture(Copy, QStringLiteral("settings"));
         QVERIFY(!Shot.isNull());
-
-        // The log: text in black on silver, no white in it; the display keeps cyan on blue.
-        int White = 0;
-        int Black = 0;
-        for (int Y = 88; Y < 127; ++Y)
-            for (int X0 = 112; X0 < 266; ++X0) {
-                const QRgb P = Shot.pixel(X0, Y);
-                White += qRed(P) > 240 && qGreen(P) > 240 && qBlue(P) > 240;
-                Black += qRed(P) < 64 && qGreen(P) < 64 && qBlue(P) < 64;
-            }
-        QVERIFY2(White == 0 && Black > 50,
-                 qPrintable(QStringLiteral("white %1, black %2").arg(White).arg(Black)));
-        QCOMPARE(Shot.pixel(DisplayPoint), qRgb(0, 0, 255));
-
-        // Stop and Lap, which have no focus frame: on the row through the middle, what is not
-        // the face lies as far from the button's left edge as from its right one, and the
-        // picture (Stop's red rim) comes first.
-        for (const int Middle : {21 + 48 + 16, 21 + 88 + 16}) {
-            const QRgb Face = Shot.pixel(10, Middle);
-            int First = -1;
-            int Last = -1;
-            for (int Y = Middle - 6; Y <= Middle + 6; ++Y)
-                for (int X0 = 10; X0 < 98; ++X0)
-                    if (Shot.pixel(X0, Y) != Face) {
-                        First = First < 0 ? X0 : std::min(First, X0);
-                        Last = std::max(Last, X0);
-                    }
-            int Left = First;
-            while (Left > 0 && Shot.pixel(Left - 1, Middle) == Face)
-                --Left;
-            int Right = Last;
-            while (Right < Shot.width() - 1 && Shot.pixel(Right + 1, Middle) == Face)
-                ++Right;
-            const QString Where = QStringLiteral("button at row %1: face %2..%3, content %4..%5")
-                                      .arg(Middle)
-                                      .arg(Left)
-                                      .arg(Right)
-                                      .arg(First)
-                                      .arg(Last);
-            QVERIFY2(First > 0 && qAbs((First - Left) - (Right - Last)) <= 2, qPrintable(Where));
-            QVERIFY2((First - Left) > 10, qPrintable(Where));
-            if (Middle == 21 + 48 + 16) {
-                bool Red = false;
-                for (int Y = Middle - 8; Y <= Middle + 8; ++Y)
-                    for (int X0 = First; X0 < First + 3; ++X0)
-                        Red = Red || Shot.pixel(X0, Y) == qRgb(255, 0, 0);
-                QVERIFY2(Red, qPrintable(Where));
-            }
-        }
-
-        // Wider, the whole date fits, still on one line at the right edge.
-        QVERIFY(X->Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), Copy.Window,
-                                                   QStringLiteral("700"), QStringLiteral("174")})
-                    .Ok);
-        QTRY_COMPARE_WITH_TIMEOUT(X->Geometry(Copy.Window).width(), 700, 5000);
-        Text = ReadStrip(700);
-        QVERIFY2(QRegularExpression(
-                     QStringLiteral("^[^ ,]+, [^ ,]+ \\d\\d?, \\d{4} \\d\\d?:\\d\\d:\\d\\d$"))
-                     .match(Text)
-                     .hasMatch(),
-                 qPrintable(Text + QLatin1Char(' ') + Why));
-        const QImage Wide = Picture(Copy, QStringLiteral("wide"));
-        int Rightmost = -1;
-        for (int Y = 174 - 18; Y < 174 - 2; ++Y)
-            for (int X0 = 130; X0 < 699; ++X0) {
-                const QRgb P = Wide.pixel(X0, Y);
-                if (qRed(P) + qGreen(P) + qBlue(P) < 200)
-                    Rightmost = std::max(Rightmost, X0);
-            }
-        QVERIFY2(Rightmost >= 700 - 10, qPrintable(QString::number(Rightmost)));
-
-        // The small icon Windows shows in the title bar and the task bar is MAINICON's 16 x 16
-        // image, not the 32 x 32 one made smaller: Wine hands both to the window manager.
-        QImageReader Reader(QStringLiteral(STOPWATCH_SOURCE_DIR "/resources/MAINICON.ico"));
-        QImage Drawn;
-        for (int I = 0; I < Reader.imageCount() && Drawn.size() != QSize(16, 16); ++I)
-            if (Reader.jumpToImage(I))
-                Drawn = Reader.read();
-        QCOMPARE(Drawn.size(), QSize(16, 16));
-        Drawn = Drawn.convertToFormat(QImage::Format_ARGB32);
-        const TRun Icons = X->Run(QStringLiteral("xprop"),
-                                  {QStringLiteral("-id"), Copy.Window, QStringLiteral("-notype"),
-                                   QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
-        QVERIFY2(Icons.Ok, qPrintable(Icons.Why));
-        const QStringList Numbers =
-            Icons.Text().section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        QImage Shown;
-        for (qsizetype At = 0; At + 2 <= Numbers.size();) {
-            const int Width = Numbers[At].trimmed().toInt();
-            const int Height = Numbers[At + 1].trimmed().toInt();
-            At += 2;
-            if (Width <= 0 || Height <= 0 || At + Width * Height > Numbers.size())
-                break;
-            if (Width == 16 && Height == 16) {
-                Shown = QImage(16, 16, QImage::Format_ARGB32);
-                for (int I = 0; I < 256; ++I)
-                    Shown.setPixel(I % 16, I / 16, Numbers[At + I].trimmed().toUInt());
-            }
-            At += Width * Height;
-        }
-        QCOMPARE(Shown.size(), QSize(16, 16));
-        QVERIFY(Shown == Drawn);
+        CheckLogAndDisplay(Shot);
+        if (QTest::currentTestFailed())
+            return;
+        CheckButtonsCentred(Shot);
+        if (QTest::currentTestFailed())
+            return;
+        CheckWholeDateWhenWider(Copy);
+        if (QTest::currentTestFailed())
+            return;
+        CheckSmallIcon(Copy);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Close(Copy));
     }
 };

@@ -9,6 +9,7 @@
 //   text Control   the control's text
 //   name Control   its accessible name and description (MSAA), one line each
 //   rect Control   its place on the screen: left top right bottom
+//   picture Control  1 when the button shows a picture beside its caption, else 0
 //   state          the window's state: normal, minimised or maximised
 //   tip            the text of the tooltip shown now, if any
 //   watch Ms       the display's texts for Ms milliseconds, each change on a line of its own
@@ -25,7 +26,7 @@
 //                  "disabled", a tab, and the control's text
 //
 // Controls: form, log, display, box (the check box), clock (the status strip's date and time),
-// button1 to button3.
+// buttonN (the N-th push button, from 1, in the order the window made them).
 #include <windows.h>
 
 #include <algorithm>
@@ -117,8 +118,12 @@ HWND Find(HWND Form, const std::wstring &Name)
         return StaticBeside(Log);
     if (Name == L"clock")
         return StaticBeside(Box);
-    if (Name.size() == 7 && Name.compare(0, 6, L"button") == 0) {
-        int Wanted = Name[6] - L'0';
+    const std::wstring Button = L"button";
+    if (Name.size() > Button.size() && Name.compare(0, Button.size(), Button) == 0 &&
+        Name.find_first_not_of(L"0123456789", Button.size()) == std::wstring::npos) {
+        int Wanted = _wtoi(Name.c_str() + Button.size());
+        if (Wanted < 1)
+            return nullptr;
         return First([&](HWND W) {
             return ClassOf(W) == L"Button" &&
                    (Type(W) == BS_PUSHBUTTON || Type(W) == BS_DEFPUSHBUTTON) && --Wanted == 0;
@@ -409,6 +414,10 @@ int wmain(int Count, wchar_t **Args)
         return Name(Window);
     if (Command == L"states")
         return States(Window);
+    if (Command == L"picture") {
+        Print(SendMessageW(Window, BM_GETIMAGE, IMAGE_ICON, 0) ? L"1" : L"0");
+        return 0;
+    }
     if (Command == L"rect") {
         RECT R{};
         GetWindowRect(Window, &R);

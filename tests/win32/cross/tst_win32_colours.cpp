@@ -4,36 +4,52 @@
 #include <doctest/doctest.h>
 
 #include "Colours.h"
+#include "core/Design.h"
+#include "tests/support/Form.h"
 
 #include <string>
+
+namespace
+{
+
+TRgb Rgb(COLORREF Colour)
+{
+    return {GetRValue(Colour), GetGValue(Colour), GetBValue(Colour)};
+}
+
+COLORREF Colour(TRgb Rgb)
+{
+    return RGB(Rgb.R, Rgb.G, Rgb.B);
+}
+
+} // namespace
 
 TEST_CASE("the view's colours follow the system's where they must and stay legible")
 {
     const COLORREF Black = RGB(0, 0, 0);
     const COLORREF White = RGB(255, 255, 255);
-    const COLORREF Silver = RGB(192, 192, 192);
     const COLORREF Face = RGB(240, 240, 240);
-    const COLORREF Blue = RGB(0, 0, 255);
-    const COLORREF Aqua = RGB(0, 255, 255);
     const COLORREF Navy = RGB(0, 0, 128);
+    // The form's own: the display's pair and the log's background.
+    const COLORREF Text = Colour(Design::LabelSecText);
+    const COLORREF Back = Colour(Design::LabelSecBack);
+    const COLORREF Log = Colour(Design::Memo1Back);
     struct TRow {
         const char *Name;
         TSystemColours System;
         TViewColours Expected;
     };
     const TRow Rows[] = {
-        {"the default scheme",
-         {false, White, Black, Face, Black},
-         {Aqua, Blue, Black, Silver, Black}},
-        {"a dark text colour that reads on silver is kept",
+        {"the default scheme", {false, White, Black, Face, Black}, {Text, Back, Black, Log, Black}},
+        {"a dark text colour that reads on the log is kept",
          {false, White, Navy, Face, Black},
-         {Aqua, Blue, Navy, Silver, Navy}},
+         {Text, Back, Navy, Log, Navy}},
         {"white window text on a light face: black in the log, the face's text in the strip",
          {false, Black, White, Face, Navy},
-         {Aqua, Blue, Black, Silver, Navy}},
+         {Text, Back, Black, Log, Navy}},
         {"a dark face with white text and the default black window text: white on the face",
          {false, White, Black, RGB(40, 40, 40), White},
-         {Aqua, Blue, Black, Silver, White}},
+         {Text, Back, Black, Log, White}},
         {"high contrast, white on black: the window's colours for the display and the log",
          {true, Black, White, Black, White},
          {White, Black, White, Black, White}},
@@ -44,10 +60,15 @@ TEST_CASE("the view's colours follow the system's where they must and stay legib
     for (const TRow &Row : Rows) {
         INFO(std::string(Row.Name));
         const TViewColours Got = ViewColours(Row.System);
-        CHECK(Got.DisplayText == Row.Expected.DisplayText);
-        CHECK(Got.DisplayBack == Row.Expected.DisplayBack);
-        CHECK(Got.LogText == Row.Expected.LogText);
-        CHECK(Got.LogBack == Row.Expected.LogBack);
-        CHECK(Got.FaceText == Row.Expected.FaceText);
+        CHECK(Rgb(Got.DisplayText) == Rgb(Row.Expected.DisplayText));
+        CHECK(Rgb(Got.DisplayBack) == Rgb(Row.Expected.DisplayBack));
+        CHECK(Rgb(Got.LogText) == Rgb(Row.Expected.LogText));
+        CHECK(Rgb(Got.LogBack) == Rgb(Row.Expected.LogBack));
+        CHECK(Rgb(Got.FaceText) == Rgb(Row.Expected.FaceText));
+        // Whatever the scheme, the display and the log read.
+        INFO("display " << Rgb(Got.DisplayText) << " on " << Rgb(Got.DisplayBack) << ", log "
+                        << Rgb(Got.LogText) << " on " << Rgb(Got.LogBack));
+        CHECK(Form::Readable(Rgb(Got.DisplayText), Rgb(Got.DisplayBack)));
+        CHECK(Form::Readable(Rgb(Got.LogText), Rgb(Got.LogBack)));
     }
 }

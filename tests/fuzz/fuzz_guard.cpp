@@ -79,8 +79,9 @@ std::string CheckNames(const std::string &Path, std::string_view Separators)
                   "InstanceName removed more than the last extension", Name);
 
     const std::string Message = InstanceMessage(TInstanceCheck::AlreadyRunning, Path, Separators);
-    FuzzCheck(Message == "Одна копия приложения : \"" + File + "\" - уже работает", "the refusal",
-              Message);
+    // The name between direction isolates, so that nothing in it reorders the text around it.
+    FuzzCheck(Message == "Одна копия приложения : \"\u2068" + File + "\u2069\" - уже работает",
+              "the refusal", Message);
     return Name;
 }
 

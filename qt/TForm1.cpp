@@ -23,6 +23,7 @@
 #include "core/Design.h"
 #include "core/Enter.h"
 #include "core/Texts.h"
+#include "qt/Accessible.h"
 #include "qt/AppTitle.h"
 #include "qt/Log.h"
 #include "qt/Placement.h"
@@ -150,6 +151,8 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
     : QWidget(Parent), Stopwatch(*this, Clocks, Regional)
 {
     Form1 = this;
+    // Before any control is asked for its accessible interface.
+    InstallWindowAccessible();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(Texts::FormCaption));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
@@ -272,6 +275,7 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
         connect(BitBtns[I], &QPushButton::clicked, this,
                 [this, OnClick = Design::Buttons[I].OnClick] { (Stopwatch.*OnClick)(); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    AnnounceRuns(*this);
     connect(&TAppTitle::Instance(), &TAppTitle::TitleChanged, this, &QWidget::setWindowIconText);
     setWindowIconText(TAppTitle::Instance().Title());
 

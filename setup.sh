@@ -52,6 +52,8 @@ if [ "$mode" = test ]; then
     packages+=(x11-xkb-utils)
     # Debian's checks of the package: lintian, and hardening-check from devscripts
     packages+=(lintian devscripts)
+    # a screen reader that speaks the window: Orca, with speech-dispatcher and espeak-ng
+    packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both

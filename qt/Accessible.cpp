@@ -311,7 +311,8 @@ void TAnnouncement::Say(const QString &Message)
 
 QString LapSpoken(qint64 Lap, const QString &Elapsed)
 {
-    return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(Texts::BitBtn3)).arg(Lap).arg(Elapsed);
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromUtf8(Texts::BitBtn3), QString::number(Lap), Elapsed);
 }
 
 QString StopSpoken(const QString &Elapsed)

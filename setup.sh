@@ -68,6 +68,8 @@ if [ "$mode" = test ]; then
     packages+=(lintian devscripts)
     # ... and minimal Debian systems, for the README's commands on a new machine
     packages+=(debootstrap)
+    # a screen reader that speaks the window: Orca, with speech-dispatcher and espeak-ng
+    packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng at-spi2-core)
 fi
 if [ "$mode" != run ]; then
     # the Windows edition: cross compilers, the installer's compiler, and Wine to run both

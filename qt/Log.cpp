@@ -1,5 +1,6 @@
 #include "qt/Log.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -7,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 qsizetype LongestUnbrokenRun(const QString &Text, qsizetype From, qsizetype To)
 {
@@ -188,6 +190,42 @@ public:
             return -1;
         return Log()->cursorForPosition(Inside).position();
     }
+    // Lines as shown: a wrapped line is read a piece at a time, as the caret moves through it,
+    // instead of whole at each of its pieces.
+    QString textAtOffset(int Offset, QAccessible::TextBoundaryType Boundary, int *Start,
+                         int *End) const override
+    {
+        if (Boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(Offset, Boundary, Start, End);
+        ShownLine(Offset, Start, End);
+        return text(*Start, *End);
+    }
+    QString textBeforeOffset(int Offset, QAccessible::TextBoundaryType Boundary, int *Start,
+                             int *End) const override
+    {
+        if (Boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(Offset, Boundary, Start, End);
+        ShownLine(Offset, Start, End);
+        if (*Start == 0) {
+            *End = 0;
+            return QString();
+        }
+        ShownLine(*Start - 1, Start, End);
+        return text(*Start, *End);
+    }
+    QString textAfterOffset(int Offset, QAccessible::TextBoundaryType Boundary, int *Start,
+                            int *End) const override
+    {
+        if (Boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAfterOffset(Offset, Boundary, Start, End);
+        ShownLine(Offset, Start, End);
+        if (*End >= characterCount()) {
+            *Start = *End = characterCount();
+            return QString();
+        }
+        ShownLine(*End, Start, End);
+        return text(*Start, *End);
+    }
     void scrollToSubstring(int Start, int End) override
     {
         QTextCursor Cursor = At(End);
@@ -220,6 +258,26 @@ private:
     TLogEdit *Log() const { return static_cast<TLogEdit *>(widget()); }
     bool Editable() const { return !Log()->isReadOnly(); }
     int Bounded(int Offset) const { return qBound(0, Offset, characterCount()); }
+    // The screen line through Offset: from its first character to the next line's, so that the
+    // line that ends a paragraph holds its line break.
+    void ShownLine(int Offset, int *Start, int *End) const
+    {
+        Offset = Bounded(Offset);
+        const QTextBlock Block = Log()->document()->findBlock(Offset);
+        *Start = Block.position();
+        *End = qMin(characterCount(), Block.position() + Block.length());
+        // The document's layout lays a block out when it is asked for its size.
+        (void)Log()->document()->documentLayout()->blockBoundingRect(Block);
+        const QTextLayout *Layout = Block.layout();
+        if (!Layout || Layout->lineCount() < 2)
+            return;
+        const QTextLine Line = Layout->lineForTextPosition(Offset - Block.position());
+        if (!Line.isValid())
+            return;
+        *Start = Block.position() + Line.textStart();
+        if (Line.lineNumber() + 1 < Layout->lineCount())
+            *End = Block.position() + Layout->lineAt(Line.lineNumber() + 1).textStart();
+    }
     QTextCursor At(int Offset) const
     {
         QTextCursor Cursor(Log()->document());

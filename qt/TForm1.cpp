@@ -23,6 +23,7 @@
 #include "core/Design.h"
 #include "core/Enter.h"
 #include "core/Texts.h"
+#include "qt/Accessible.h"
 #include "qt/AppTitle.h"
 #include "qt/Log.h"
 #include "qt/OnTop.h"
@@ -184,6 +185,8 @@ TForm1::TForm1(const TClocks &Clocks, const TRegionalText &Regional, QWidget *Pa
 
 void TForm1::SetUpWindow()
 {
+    // Before any control is asked for its accessible interface.
+    InstallWindowAccessible();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(Texts::FormCaption));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
@@ -313,6 +316,7 @@ void TForm1::Wire()
         connect(BitBtns[I], &QPushButton::clicked, this,
                 [this, OnClick = Design::Buttons[I].OnClick] { (Stopwatch.*OnClick)(); });
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    AnnounceRuns(*this);
     connect(&TAppTitle::Instance(), &TAppTitle::TitleChanged, this, &QWidget::setWindowIconText);
     setWindowIconText(TAppTitle::Instance().Title());
     // Key preview: the window sees each key before the control that has the focus.

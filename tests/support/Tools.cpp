@@ -42,6 +42,9 @@ QString PackageOf(const QString &Tool)
         {QStringLiteral("lintian"), QStringLiteral("lintian")},
         {QStringLiteral("hardening-check"), QStringLiteral("devscripts")},
         {QStringLiteral("makensis"), QStringLiteral("nsis")},
+        {QStringLiteral("orca"), QStringLiteral("orca")},
+        {QStringLiteral("speech-dispatcher"),
+         QStringLiteral("speech-dispatcher speech-dispatcher-espeak-ng")},
     };
     return Packages.value(Tool, Tool);
 }

@@ -66,6 +66,78 @@ private slots:
         QVERIFY(Close(Copy));
     }
 
+    // What MSAA says of every control, idle and running: the names, which control has the
+    // focus, and the log's role and its read-only state during a run. Wine's standard objects
+    // report every other control's role as "client" and no check state, so the buttons' and the
+    // check box's roles and the check box's state cannot be seen here.
+    void rolesAndStates_data() { ArchTable(); }
+    void rolesAndStates()
+    {
+        QString Arch, Exe, Why;
+        if (!ArchRow(Arch, Exe))
+            QSKIP(qPrintable(NotRunHere(Arch)));
+        TRunningCopy Copy;
+        QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
+        struct TRead {
+            QString Name;
+            long Role = -1;
+            long State = 0;
+        };
+        const auto Read = [&](const char *Control) {
+            const QStringList Lines =
+                QString::fromUtf8(Probe(Arch, {QStringLiteral("name"), QLatin1String(Control)}).Out)
+                    .split(QLatin1Char('\n'));
+            return Lines.size() < 4 ? TRead{}
+                                    : TRead{Lines[0], Lines[2].toLong(), Lines[3].toLong()};
+        };
+        const long Text = 42;            // ROLE_SYSTEM_TEXT
+        const long Focused = 0x4;        // STATE_SYSTEM_FOCUSED
+        const long ReadOnly = 0x40;      // STATE_SYSTEM_READONLY
+        const long Focusable = 0x100000; // STATE_SYSTEM_FOCUSABLE
+        const QRegularExpression DateTime(QStringLiteral("\\d{4}.* \\d\\d?:\\d\\d:\\d\\d"));
+        struct TRow {
+            const char *Control;
+            QString Name; // a pattern for the clock
+            bool HasFocus;
+        };
+        const TRow Rows[] = {
+            {"form", QStringLiteral("Что-то вроде секундомера"), false},
+            {"button1", QStringLiteral("Старт"), true},
+            {"button2", QStringLiteral("Стоп"), false},
+            {"button3", QStringLiteral("Отсечка"), false},
+            {"log", QStringLiteral("Отсечки"), false},
+            {"display", QStringLiteral("Привет, как дела ?"), false},
+            {"box", QStringLiteral("Всегда наверху"), false},
+            {"clock", QString(), false},
+        };
+        // The window opens with the focus on Старт; only Старт says so.
+        for (const TRow &Row : Rows) {
+            const TRead Got = Read(Row.Control);
+            if (Row.Name.isEmpty())
+                QVERIFY2(DateTime.match(Got.Name).hasMatch(), qPrintable(Got.Name));
+            else
+                QCOMPARE(Got.Name, Row.Name);
+            QVERIFY2(Got.Role >= 0, Row.Control);
+            QVERIFY2(bool(Got.State & Focused) == Row.HasFocus, Row.Control);
+            if (QByteArray(Row.Control).startsWith("button") || Row.Control == QByteArray("box") ||
+                Row.Control == QByteArray("log"))
+                QVERIFY2(Got.State & Focusable, Row.Control);
+        }
+        // The log is a text, editable idle, read-only during a run, editable again after.
+        TRead Log = Read("log");
+        QCOMPARE(Log.Role, Text);
+        QVERIFY(!(Log.State & ReadOnly));
+        QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
+        Log = Read("log");
+        QCOMPARE(Log.Name, QStringLiteral("Отсечки"));
+        QVERIFY(Log.State & ReadOnly);
+        QVERIFY2(ElapsedSeconds(Read("display").Name) >= 0, qPrintable(Read("display").Name));
+        QCOMPARE(Read("box").Name, QStringLiteral("Всегда наверху"));
+        QVERIFY(StopRun(Copy));
+        QVERIFY(!(Read("log").State & ReadOnly));
+        QVERIFY(Close(Copy));
+    }
+
     // The display shows the hundredths moving, many times a second, not once a second: within
     // one second of the running time it shows several values.
     void displayMovesManyTimesASecond_data() { ArchTable(); }

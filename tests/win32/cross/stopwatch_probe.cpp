@@ -7,7 +7,8 @@
 //                  first character, whether its last line is in view, and the line that holds
 //                  character Char
 //   text Control   the control's text
-//   name Control   its accessible name and description (MSAA), one line each
+//   name Control   its accessible name, description, role and state (MSAA), one line each:
+//                  the role and the state as numbers
 //   rect Control   its place on the screen: left top right bottom
 //   picture Control  1 when the button shows a picture beside its caption, else 0
 //   state          the window's state: normal, minimised or maximised
@@ -195,6 +196,17 @@ int Name(HWND Control)
     };
     Print(Text(&IAccessible::get_accName));
     Print(Text(&IAccessible::get_accDescription));
+    const auto Number = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, VARIANT *)) {
+        VARIANT Value;
+        VariantInit(&Value);
+        std::wstring Result = L"-";
+        if (SUCCEEDED((Object->*Get)(Self, &Value)) && Value.vt == VT_I4)
+            Result = std::to_wstring(Value.lVal);
+        VariantClear(&Value);
+        return Result;
+    };
+    Print(Number(&IAccessible::get_accRole));
+    Print(Number(&IAccessible::get_accState));
     Object->Release();
     CoUninitialize();
     return 0;

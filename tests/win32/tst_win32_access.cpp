@@ -73,9 +73,6 @@ private slots:
     void rolesAndStates_data() { ArchTable(); }
     void rolesAndStates()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         struct TRead {

@@ -270,9 +270,6 @@ private slots:
     void scrolledViewKeptWhenTheMaximisedWindowShowsAll_data() { ArchTable(); }
     void scrolledViewKeptWhenTheMaximisedWindowShowsAll()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         QVERIFY2(StartRun(Copy), qPrintable(Title(Copy)));
@@ -424,9 +421,6 @@ private slots:
     void otherProgramsCannotWriteDuringARun_data() { ArchTable(); }
     void otherProgramsCannotWriteDuringARun()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         const QString Log = QStringLiteral("log");

@@ -927,9 +927,6 @@ private slots:
     void captionsReadableOnADarkFace_data() { ArchTable(); }
     void captionsReadableOnADarkFace()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         const QString Colors = QStringLiteral("HKCU\\Control Panel\\Colors");
         const auto Restore = qScopeGuard([&] {
             for (const char *Name : {"ButtonFace", "ButtonText"})
@@ -987,9 +984,6 @@ private slots:
     void altF4ClosesWithoutAWindowManager_data() { ArchTable(); }
     void altF4ClosesWithoutAWindowManager()
     {
-        QString Arch, Exe;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TXSession Bare;
         QVERIFY2(Bare.StartServer(), qPrintable(Bare.Why()));
         // Wine's desktop process keeps the display it was started on: the prefix is idle before
@@ -1064,9 +1058,6 @@ private slots:
     void destroyedWindowEndsTheProgram_data() { ArchTable(); }
     void destroyedWindowEndsTheProgram()
     {
-        QString Arch, Exe, Why;
-        if (!ArchRow(Arch, Exe))
-            QSKIP(qPrintable(NotRunHere(Arch)));
         TRunningCopy Copy;
         QVERIFY2(Start(Arch, Exe, Copy, Why), qPrintable(Why));
         // The status clock changes each second, at the tick that also looks for the window.

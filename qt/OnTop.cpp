@@ -6,29 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-#include <cstdlib>
 
 #include "qt/TForm1.h"
 #include "qt/Xcb.h"
 
 namespace
 {
-
-// Whether the window's _NET_WM_STATE lists Above; false when it is not set.
-bool ListsAbove(xcb_connection_t *C, xcb_window_t Window, xcb_atom_t State, xcb_atom_t Above)
-{
-    xcb_get_property_reply_t *Reply = xcb_get_property_reply(
-        C, xcb_get_property(C, 0, Window, State, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    bool Found = false;
-    if (Reply && Reply->format == 32) {
-        const auto *Atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(Reply));
-        const int Count = xcb_get_property_value_length(Reply) / 4;
-        for (int I = 0; I < Count && !Found; ++I)
-            Found = Atoms[I] == Above;
-    }
-    std::free(Reply);
-    return Found;
-}
 
 class TStayOnTopWatch final : public QObject, public QAbstractNativeEventFilter
 {
@@ -74,7 +57,7 @@ private:
         // on top again.
         if (!Box || !Box->isEnabled() || !FForm->testAttribute(Qt::WA_WState_Created))
             return;
-        const bool Above = ListsAbove(FConnection, xcb_window_t(FForm->winId()), FState, FAbove);
+        const bool Above = ListsAtom(FConnection, xcb_window_t(FForm->winId()), FState, FAbove);
         if (Above == Box->isChecked())
             return;
         // Not a click: nothing is asked of the manager, which has just done it.
@@ -104,9 +87,8 @@ void AskStayOnTop(QWindow &Window, bool Above)
     xcb_connection_t *C = XcbConnection();
     if (!C)
         return;
-    const xcb_setup_t *Setup = xcb_get_setup(C);
-    const xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(Setup);
-    if (!Screens.rem)
+    const xcb_window_t Root = RootWindow(C);
+    if (Root == XCB_WINDOW_NONE)
         return;
     // The EWMH request, for both of the names Qt asks by.
     xcb_client_message_event_t Event{};
@@ -117,7 +99,7 @@ void AskStayOnTop(QWindow &Window, bool Above)
     Event.data.data32[0] = Above ? 1 : 0;
     Event.data.data32[1] = InternAtom(C, "_NET_WM_STATE_ABOVE");
     Event.data.data32[2] = InternAtom(C, "_NET_WM_STATE_STAYS_ON_TOP");
-    xcb_send_event(C, 0, Screens.data->root,
+    xcb_send_event(C, 0, Root,
                    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&Event));
     xcb_flush(C);

@@ -23,4 +23,3 @@ HWND NextTabStop(std::span<const HWND> Order, HWND From, bool Back);
 
 // Alt+F4, with which Windows closes the window that has the focus.
 bool IsCloseCommand(const MSG &Msg);
-

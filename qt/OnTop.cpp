@@ -1,8 +1,6 @@
 #include "qt/OnTop.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -13,7 +11,7 @@
 namespace
 {
 
-class TStayOnTopWatch final : public QObject, public QAbstractNativeEventFilter
+class TStayOnTopWatch final : public QObject, public TXcbFilter
 {
 public:
     TStayOnTopWatch(TForm1 &Form, xcb_connection_t *Connection)
@@ -25,25 +23,15 @@ public:
         FSettle.setSingleShot(true);
         FSettle.setInterval(0);
         connect(&FSettle, &QTimer::timeout, this, &TStayOnTopWatch::Follow);
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~TStayOnTopWatch() override
-    {
-        if (qGuiApp)
-            qGuiApp->removeNativeEventFilter(this);
     }
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    bool XcbEvent(uint8_t Type, const xcb_generic_event_t &Event) override
     {
-        if (EventType != "xcb_generic_event_t" || !FForm ||
-            !FForm->testAttribute(Qt::WA_WState_Created))
+        if (Type != XCB_PROPERTY_NOTIFY)
             return false;
-        const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
-        if ((Event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *Notify = reinterpret_cast<const xcb_property_notify_event_t *>(Event);
+        const auto *Notify = reinterpret_cast<const xcb_property_notify_event_t *>(&Event);
         // Deleted, the window is withdrawn, and no longer the manager's to place.
-        if (Notify->window == xcb_window_t(FForm->winId()) && Notify->atom == FState &&
+        if (IsWindowOf(FForm, Notify->window) && Notify->atom == FState &&
             Notify->state == XCB_PROPERTY_NEW_VALUE)
             FSettle.start();
         return false;

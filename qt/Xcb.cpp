@@ -1,6 +1,7 @@
 #include "qt/Xcb.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,4 +42,29 @@ bool ListsAtom(xcb_connection_t *Connection, xcb_window_t Window, xcb_atom_t Lis
     }
     std::free(Reply);
     return Found;
+}
+
+TXcbFilter::TXcbFilter()
+{
+    qGuiApp->installNativeEventFilter(this);
+}
+
+TXcbFilter::~TXcbFilter()
+{
+    if (qGuiApp)
+        qGuiApp->removeNativeEventFilter(this);
+}
+
+bool TXcbFilter::nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *)
+{
+    if (EventType != "xcb_generic_event_t")
+        return false;
+    const auto &Event = *static_cast<const xcb_generic_event_t *>(Message);
+    return XcbEvent(Event.response_type & 0x7f, Event);
+}
+
+bool TXcbFilter::IsWindowOf(const QWidget *Window, xcb_window_t X)
+{
+    return Window && Window->testAttribute(Qt::WA_WState_Created) &&
+           xcb_window_t(Window->winId()) == X;
 }

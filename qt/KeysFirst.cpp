@@ -1,6 +1,5 @@
 #include "qt/KeysFirst.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,49 +18,35 @@ namespace
 constexpr xcb_keysym_t KeysymEscape = 0xff1b;
 constexpr xcb_keysym_t KeysymF5 = 0xffc2;
 
-class TKeysFirst final : public QObject, public QAbstractNativeEventFilter
+class TKeysFirst final : public QObject, public TXcbFilter
 {
 public:
     TKeysFirst(TForm1 &Form, xcb_connection_t *Connection)
         : QObject(&Form), FForm(&Form), FConnection(Connection)
     {
-        if (FConnection)
-            qGuiApp->installNativeEventFilter(this);
         qGuiApp->installEventFilter(this);
     }
-    ~TKeysFirst() override
-    {
-        if (qGuiApp)
-            qGuiApp->removeNativeEventFilter(this);
-    }
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    bool XcbEvent(uint8_t Type, const xcb_generic_event_t &Event) override
     {
-        if (EventType != "xcb_generic_event_t" || !FForm ||
-            !FForm->testAttribute(Qt::WA_WState_Created))
+        if (Type != XCB_KEY_PRESS)
             return false;
-        const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
-        const auto Window = xcb_window_t(FForm->winId());
-        switch (Event->response_type & 0x7f) {
-        case XCB_KEY_PRESS: {
-            const auto *Press = reinterpret_cast<const xcb_key_press_event_t *>(Event);
-            TLogEdit *Log = Composing();
-            if (Press->event != Window || !Log)
-                return false;
-            const Qt::Key Key = StopwatchKey(Press->detail);
-            if (Key == Qt::Key_unknown)
-                return false;
-            Log->DropComposition();
-            // As Qt would have delivered it, had no input method been asked first.
-            QKeyEvent Delivered(QEvent::KeyPress, Key, Modifiers(Press->state), Press->detail,
-                                Key == Qt::Key_F5 ? KeysymF5 : KeysymEscape, Press->state);
-            if (QWindow *Handle = FForm->windowHandle())
-                QCoreApplication::sendEvent(Handle, &Delivered);
-            return true;
-        }
-        default:
+        const auto *Press = reinterpret_cast<const xcb_key_press_event_t *>(&Event);
+        if (!IsWindowOf(FForm, Press->event))
             return false;
-        }
+        TLogEdit *Log = Composing();
+        if (!Log)
+            return false;
+        const Qt::Key Key = StopwatchKey(Press->detail);
+        if (Key == Qt::Key_unknown)
+            return false;
+        Log->DropComposition();
+        // As Qt would have delivered it, had no input method been asked first.
+        QKeyEvent Delivered(QEvent::KeyPress, Key, Modifiers(Press->state), Press->detail,
+                            Key == Qt::Key_F5 ? KeysymF5 : KeysymEscape, Press->state);
+        if (QWindow *Handle = FForm->windowHandle())
+            QCoreApplication::sendEvent(Handle, &Delivered);
+        return true;
     }
 
     // A press on a button reaches the window before Qt gives the button the focus, which has the

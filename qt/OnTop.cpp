@@ -1,12 +1,9 @@
 #include "qt/OnTop.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-#include <cstdlib>
 
 #include "qt/TForm1.h"
 #include "qt/Xcb.h"
@@ -14,23 +11,7 @@
 namespace
 {
 
-// Whether the window's _NET_WM_STATE lists Above; false when it is not set.
-bool ListsAbove(xcb_connection_t *C, xcb_window_t Window, xcb_atom_t State, xcb_atom_t Above)
-{
-    xcb_get_property_reply_t *Reply = xcb_get_property_reply(
-        C, xcb_get_property(C, 0, Window, State, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    bool Found = false;
-    if (Reply && Reply->format == 32) {
-        const auto *Atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(Reply));
-        const int Count = xcb_get_property_value_length(Reply) / 4;
-        for (int I = 0; I < Count && !Found; ++I)
-            Found = Atoms[I] == Above;
-    }
-    std::free(Reply);
-    return Found;
-}
-
-class TStayOnTopWatch final : public QObject, public QAbstractNativeEventFilter
+class TStayOnTopWatch final : public QObject, public TXcbFilter
 {
 public:
     TStayOnTopWatch(TForm1 &Form, xcb_connection_t *Connection)
@@ -42,25 +23,15 @@ public:
         FSettle.setSingleShot(true);
         FSettle.setInterval(0);
         connect(&FSettle, &QTimer::timeout, this, &TStayOnTopWatch::Follow);
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~TStayOnTopWatch() override
-    {
-        if (qGuiApp)
-            qGuiApp->removeNativeEventFilter(this);
     }
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    bool XcbEvent(uint8_t Type, const xcb_generic_event_t &Event) override
     {
-        if (EventType != "xcb_generic_event_t" || !FForm ||
-            !FForm->testAttribute(Qt::WA_WState_Created))
+        if (Type != XCB_PROPERTY_NOTIFY)
             return false;
-        const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
-        if ((Event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *Notify = reinterpret_cast<const xcb_property_notify_event_t *>(Event);
+        const auto *Notify = reinterpret_cast<const xcb_property_notify_event_t *>(&Event);
         // Deleted, the window is withdrawn, and no longer the manager's to place.
-        if (Notify->window == xcb_window_t(FForm->winId()) && Notify->atom == FState &&
+        if (IsWindowOf(FForm, Notify->window) && Notify->atom == FState &&
             Notify->state == XCB_PROPERTY_NEW_VALUE)
             FSettle.start();
         return false;
@@ -74,7 +45,7 @@ private:
         // on top again.
         if (!Box || !Box->isEnabled() || !FForm->testAttribute(Qt::WA_WState_Created))
             return;
-        const bool Above = ListsAbove(FConnection, xcb_window_t(FForm->winId()), FState, FAbove);
+        const bool Above = ListsAtom(FConnection, xcb_window_t(FForm->winId()), FState, FAbove);
         if (Above == Box->isChecked())
             return;
         // Not a click: nothing is asked of the manager, which has just done it.
@@ -104,9 +75,8 @@ void AskStayOnTop(QWindow &Window, bool Above)
     xcb_connection_t *C = XcbConnection();
     if (!C)
         return;
-    const xcb_setup_t *Setup = xcb_get_setup(C);
-    const xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(Setup);
-    if (!Screens.rem)
+    const xcb_window_t Root = RootWindow(C);
+    if (Root == XCB_WINDOW_NONE)
         return;
     // The EWMH request, for both of the names Qt asks by.
     xcb_client_message_event_t Event{};
@@ -117,7 +87,7 @@ void AskStayOnTop(QWindow &Window, bool Above)
     Event.data.data32[0] = Above ? 1 : 0;
     Event.data.data32[1] = InternAtom(C, "_NET_WM_STATE_ABOVE");
     Event.data.data32[2] = InternAtom(C, "_NET_WM_STATE_STAYS_ON_TOP");
-    xcb_send_event(C, 0, Screens.data->root,
+    xcb_send_event(C, 0, Root,
                    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&Event));
     xcb_flush(C);

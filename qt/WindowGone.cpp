@@ -1,7 +1,5 @@
 #include "qt/WindowGone.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -12,30 +10,18 @@
 namespace
 {
 
-class TDestroyWatch final : public QObject, public QAbstractNativeEventFilter
+class TDestroyWatch final : public QObject, public TXcbFilter
 {
 public:
-    explicit TDestroyWatch(QWidget &Window) : QObject(&Window), FWindow(&Window)
-    {
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~TDestroyWatch() override
-    {
-        if (qGuiApp)
-            qGuiApp->removeNativeEventFilter(this);
-    }
+    explicit TDestroyWatch(QWidget &Window) : QObject(&Window), FWindow(&Window) {}
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    bool XcbEvent(uint8_t Type, const xcb_generic_event_t &Event) override
     {
-        if (EventType != "xcb_generic_event_t" || !FWindow)
+        if (Type != XCB_DESTROY_NOTIFY)
             return false;
-        const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
-        if ((Event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
-            return false;
-        const auto *Notify = reinterpret_cast<const xcb_destroy_notify_event_t *>(Event);
+        const auto *Notify = reinterpret_cast<const xcb_destroy_notify_event_t *>(&Event);
         // Only the window's own: Qt destroys windows of its own now and then (menus, tooltips).
-        if (!FWindow->testAttribute(Qt::WA_WState_Created) ||
-            Notify->window != xcb_window_t(FWindow->winId()))
+        if (!IsWindowOf(FWindow, Notify->window))
             return false;
         // After Qt has handled the event; closing within its delivery is not safe.
         QMetaObject::invokeMethod(

@@ -25,22 +25,6 @@ xcb_window_t WindowProperty(xcb_connection_t *C, xcb_window_t Window, xcb_atom_t
     return Got;
 }
 
-bool ListsAtom(xcb_connection_t *C, xcb_window_t Window, xcb_atom_t List, xcb_atom_t Wanted)
-{
-    // A manager lists some hundred atoms; this reads up to 16384.
-    xcb_get_property_reply_t *Reply = xcb_get_property_reply(
-        C, xcb_get_property(C, 0, Window, List, XCB_ATOM_ATOM, 0, 16384), nullptr);
-    bool Found = false;
-    if (Reply && Reply->format == 32) {
-        const auto *Atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(Reply));
-        const int Count = xcb_get_property_value_length(Reply) / 4;
-        for (int I = 0; I < Count && !Found; ++I)
-            Found = Atoms[I] == Wanted;
-    }
-    free(Reply);
-    return Found;
-}
-
 } // namespace
 
 TX11Manager *TX11Manager::Watch(QObject *Parent)
@@ -49,11 +33,10 @@ TX11Manager *TX11Manager::Watch(QObject *Parent)
     if (!C)
         return nullptr;
     // The program has one screen's worth of windows: the default one's.
-    const xcb_setup_t *Setup = xcb_get_setup(C);
-    xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(Setup);
-    if (!Screens.rem)
+    const xcb_window_t Root = RootWindow(C);
+    if (Root == XCB_WINDOW_NONE)
         return nullptr;
-    return new TX11Manager(C, Screens.data->root, Parent);
+    return new TX11Manager(C, Root, Parent);
 }
 
 TX11Manager::TX11Manager(void *Connection, uint32_t Root, QObject *Parent)

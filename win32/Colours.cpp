@@ -6,9 +6,6 @@
 #include "core/Contrast.h"
 #include "core/Design.h"
 
-namespace
-{
-
 TRgb Rgb(COLORREF Colour)
 {
     return {GetRValue(Colour), GetGValue(Colour), GetBValue(Colour)};
@@ -18,8 +15,6 @@ COLORREF Colour(TRgb Rgb)
 {
     return RGB(Rgb.R, Rgb.G, Rgb.B);
 }
-
-} // namespace
 
 TViewColours ViewColours(const TSystemColours &System)
 {

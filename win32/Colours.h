@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include "core/Contrast.h"
+
+// A colour between Windows' form and the core's.
+TRgb Rgb(COLORREF Colour);
+COLORREF Colour(TRgb Rgb);
+
 // The system's colours that the window's own ones follow.
 struct TSystemColours {
     bool HighContrast;

@@ -44,16 +44,17 @@ HWND NextTabStop(std::span<const HWND> Order, HWND From, bool Back)
     return nullptr;
 }
 
+namespace
+{
+
+// Alt+F4, with which Windows closes the window that has the focus. As the default window
+// procedure reads it: F4 as a system key, Alt held; with Ctrl held as well it comes as an
+// ordinary key.
 bool IsCloseCommand(const MSG &Msg)
 {
-    // As the default window procedure reads it: F4 as a system key, Alt held; with Ctrl held as
-    // well it comes as an ordinary key.
     return Msg.message == WM_SYSKEYDOWN && Msg.wParam == VK_F4 &&
            (HIWORD(Msg.lParam) & KF_ALTDOWN) != 0;
 }
-
-namespace
-{
 
 // Enter, after the key handler has let it pass: a new line in the log, the focused button's
 // click, else the default button's.

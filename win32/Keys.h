@@ -20,6 +20,3 @@ bool IsPushButton(HWND Window);
 // The control after From in Order (before it when Back), among those shown and enabled; from a
 // control outside Order, the first one (the last when Back). Null when none can take the focus.
 HWND NextTabStop(std::span<const HWND> Order, HWND From, bool Back);
-
-// Alt+F4, with which Windows closes the window that has the focus.
-bool IsCloseCommand(const MSG &Msg);

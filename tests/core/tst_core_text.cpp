@@ -24,6 +24,27 @@ double MSecs(double MS)
 constexpr int32_t Int32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t Int32Min = std::numeric_limits<int32_t>::min();
 
+// A value and the parts it decodes to.
+struct TDecodeRow {
+    const char *Name;
+    TDateTime Value;
+    int Year, Month, Day, Hour, Min, Sec, MSec;
+};
+
+TDateTimeParts CheckDecoded(const TDecodeRow &Row)
+{
+    INFO(std::string(Row.Name));
+    const TDateTimeParts P = DecodeDateTime(Row.Value);
+    CHECK(P.Year == Row.Year);
+    CHECK(P.Month == Row.Month);
+    CHECK(P.Day == Row.Day);
+    CHECK(P.Hour == Row.Hour);
+    CHECK(P.Min == Row.Min);
+    CHECK(P.Sec == Row.Sec);
+    CHECK(P.MSec == Row.MSec);
+    return P;
+}
+
 } // namespace
 
 TEST_CASE("PadStr pads to a width counted in characters and never cuts")
@@ -278,12 +299,7 @@ TEST_CASE("EncodeDateTime and DecodeDateTime: days since 1899-12-30, weekday and
 
 TEST_CASE("The time of day counts forwards from the day's start, also before 1899-12-30")
 {
-    struct TRow {
-        const char *Name;
-        TDateTime Value;
-        int Year, Month, Day, Hour, Min, Sec, MSec;
-    };
-    const TRow Rows[] = {
+    const TDecodeRow Rows[] = {
         {"noon after the epoch", 0.5, 1899, 12, 30, 12, 0, 0, 0},
         // Differences of readings are durations, so an hour before the epoch is -1/24.
         {"an hour before the epoch", -1.0 / 24, 1899, 12, 29, 23, 0, 0, 0},
@@ -295,16 +311,9 @@ TEST_CASE("The time of day counts forwards from the day's start, also before 189
         {"0.4 ms before 2027 rounds into it", 46388 - MSecs(0.4), 2027, 1, 1, 0, 0, 0, 0},
         {"0.6 ms before 2027", 46388 - MSecs(0.6), 2026, 12, 31, 23, 59, 59, 999},
     };
-    for (const TRow &Row : Rows) {
+    for (const TDecodeRow &Row : Rows) {
         INFO(std::string(Row.Name));
-        const TDateTimeParts P = DecodeDateTime(Row.Value);
-        CHECK(P.Year == Row.Year);
-        CHECK(P.Month == Row.Month);
-        CHECK(P.Day == Row.Day);
-        CHECK(P.Hour == Row.Hour);
-        CHECK(P.Min == Row.Min);
-        CHECK(P.Sec == Row.Sec);
-        CHECK(P.MSec == Row.MSec);
+        const TDateTimeParts P = CheckDecoded(Row);
         CHECK(DateTimeMSecs(EncodeDateTime(P.Year, P.Month, P.Day, P.Hour, P.Min, P.Sec, P.MSec)) ==
               DateTimeMSecs(Row.Value));
     }
@@ -316,13 +325,8 @@ TEST_CASE("The time of day counts forwards from the day's start, also before 189
 
 TEST_CASE("A value beyond the calendar's years decodes to its first or last millisecond")
 {
-    struct TRow {
-        const char *Name;
-        TDateTime Value;
-        int Year, Month, Day, Hour, Min, Sec, MSec;
-    };
     const double Inf = std::numeric_limits<double>::infinity();
-    const TRow Rows[] = {
+    const TDecodeRow Rows[] = {
         // Once past year 32767 the year wrapped (2e7 days gave -8878), and past 1.07e11 days
         // the count of milliseconds overflowed.
         {"2e7 days", 2e7, 32767, 12, 31, 23, 59, 59, 999},
@@ -342,17 +346,8 @@ TEST_CASE("A value beyond the calendar's years decodes to its first or last mill
          0, 0, 1},
         {"year 10000", EncodeDateTime(10000, 6, 15, 8, 30, 0, 0), 10000, 6, 15, 8, 30, 0, 0},
     };
-    for (const TRow &Row : Rows) {
-        INFO(std::string(Row.Name));
-        const TDateTimeParts P = DecodeDateTime(Row.Value);
-        CHECK(P.Year == Row.Year);
-        CHECK(P.Month == Row.Month);
-        CHECK(P.Day == Row.Day);
-        CHECK(P.Hour == Row.Hour);
-        CHECK(P.Min == Row.Min);
-        CHECK(P.Sec == Row.Sec);
-        CHECK(P.MSec == Row.MSec);
-    }
+    for (const TDecodeRow &Row : Rows)
+        CheckDecoded(Row);
 }
 
 TEST_CASE("Every millisecond of a second comes back whole from a present-day reading")

@@ -113,32 +113,13 @@ private:
     // Into the log, at its end, on a line of its own.
     bool AtLogEnd() const
     {
-        const QRect Client = X->Geometry(Sw.Window);
-        return Client.isValid() &&
-               X->Click(Sw.Window, Client.width() * 2 / 3, Client.height() * 3 / 5) &&
-               X->Key(QStringLiteral("ctrl+End")) && X->Key(QStringLiteral("Return"));
+        return ClickLog() && X->Key(QStringLiteral("ctrl+End")) && X->Key(QStringLiteral("Return"));
     }
 
     // The whole log as the user copies it, once it ends with Tail.
     QString CopyLog(const QString &Tail) const
     {
-        const QRect Client = X->Geometry(Sw.Window);
-        if (!Client.isValid() ||
-            !X->Click(Sw.Window, Client.width() * 2 / 3, Client.height() * 3 / 5) ||
-            !X->Key(QStringLiteral("ctrl+a")) || !X->Key(QStringLiteral("ctrl+c")))
-            return QString();
-        QString Text;
-        (void)QTest::qWaitFor(
-            [&] {
-                Text = QString::fromUtf8(X->Run(QStringLiteral("xclip"),
-                                                {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                 QStringLiteral("clipboard")},
-                                                5000)
-                                             .Out);
-                return Text.endsWith(Tail);
-            },
-            10000);
-        return Text;
+        return TE2eTest::CopyLog([&](const QString &Text) { return Text.endsWith(Tail); });
     }
 
 private slots:

@@ -283,19 +283,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(X->ActiveWindow() == Box, 5000);
         const QString Read = ReadOffScreen(Box, Why);
         QVERIFY2(Why.isEmpty(), qPrintable(Why));
-        // The closing quote and the words after it; the recogniser may read the blanks around
-        // the dash as it likes, and the button below as what it likes.
-        QString Text = Read.simplified();
-        Text.remove(QLatin1Char(' '));
-        QVERIFY2(Text.startsWith(QStringLiteral("Однакопияприложения:\"")), qPrintable(Read));
-        QVERIFY2(Text.contains(QStringLiteral("\"-ужеработает")), qPrintable(Read));
-        const QRect Screen = X->RootGeometry();
-        const QRect Frame = X->FrameGeometry(Box);
-        QVERIFY2(Screen.contains(Frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
-                                                        .arg(Frame.x())
-                                                        .arg(Frame.y())
-                                                        .arg(Frame.width())
-                                                        .arg(Frame.height())));
+        CheckRefusalWhole(*X, Box, Read);
     }
 
     // A refused copy whose box another client destroys ends as if it had been closed; a box

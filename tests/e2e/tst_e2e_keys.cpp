@@ -119,49 +119,14 @@ private:
         return true;
     }
 
-    // Clicks into the log, the right part of the window below the big time display.
-    bool ClickLog(int Button = 1) const
-    {
-        const QRect Client = X->Geometry(Sw.Window);
-        if (!Client.isValid())
-            return false;
-        if (Button == 1)
-            return X->Click(Sw.Window, Client.width() * 2 / 3, Client.height() * 3 / 5);
-        return X->Run(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
-                       QString::number(Client.width() * 2 / 3),
-                       QString::number(Client.height() * 3 / 5)})
-                   .Ok &&
-               X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(Button)})
-                   .Ok;
-    }
-
     QString IconName() const { return X->Property(Sw.Window, QStringLiteral("_NET_WM_ICON_NAME")); }
     bool Running() const { return ElapsedSeconds(IconName()) >= 0; }
 
-    // Selects the whole log and copies it, as a user would: a click into it, Ctrl+A, Ctrl+C.
-    // Empty when nothing complete arrives on the clipboard.
+    // The whole log as the user copies it, once it holds the line of a stop.
     QString CopyLog() const
     {
-        const QRect Client = X->Geometry(Sw.Window);
-        // The log fills the right part of the window below the big time display.
-        if (!Client.isValid() ||
-            !X->Click(Sw.Window, Client.width() * 2 / 3, Client.height() * 3 / 5) ||
-            !X->Key(QStringLiteral("ctrl+a")) || !X->Key(QStringLiteral("ctrl+c")))
-            return QString();
-        QString Text;
-        (void)QTest::qWaitFor(
-            [&] {
-                // Fails while the program has not yet taken the clipboard over.
-                const TRun Paste = X->Run(QStringLiteral("xclip"),
-                                          {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                           QStringLiteral("clipboard")},
-                                          5000);
-                Text = QString::fromUtf8(Paste.Out);
-                return Paste.Ok && Text.contains(QStringLiteral("СТОП"));
-            },
-            10000);
-        return Text;
+        return TE2eTest::CopyLog(
+            [](const QString &Text) { return Text.contains(QStringLiteral("СТОП")); });
     }
 
 private slots:

@@ -50,6 +50,13 @@ struct TRemoveAfter {
     }
 };
 
+// cpack's arguments for the build tree's Debian package, made into Dir.
+QStringList DebPackArgs(const QString &Dir)
+{
+    return {QStringLiteral("-G"),         QStringLiteral("DEB"), QStringLiteral("--config"),
+            QStringLiteral(CPACK_CONFIG), QStringLiteral("-B"),  Dir};
+}
+
 // Runs a tool under a umask, as one who packs or builds with that umask would.
 TRun RunUnderUmask(const QString &Umask, const QString &Tool, const QStringList &Args,
                    int TimeoutMs, const QProcessEnvironment &Env)
@@ -127,11 +134,7 @@ private slots:
             return;
         QVERIFY(Out.isValid());
         // Into a directory of its own, so the build tree's package files stay as they are.
-        const TRun Made =
-            RunTool(QStringLiteral("cpack"),
-                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                     QStringLiteral(CPACK_CONFIG), QStringLiteral("-B"), Out.path()},
-                    240000);
+        const TRun Made = RunTool(QStringLiteral("cpack"), DebPackArgs(Out.path()), 240000);
         QVERIFY2(Made.Ok, qPrintable(Made.Why + QString::fromLocal8Bit(Made.Out)));
         const QStringList Debs = QDir(Out.path()).entryList({QStringLiteral("*.deb")});
         QCOMPARE(Debs.size(), 1);
@@ -309,10 +312,7 @@ private slots:
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("TZ"), Zone);
         const TRun Made =
-            RunUnderUmask(Umask, QStringLiteral("cpack"),
-                          {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                           QStringLiteral(CPACK_CONFIG), QStringLiteral("-B"), Again.path()},
-                          240000, Env);
+            RunUnderUmask(Umask, QStringLiteral("cpack"), DebPackArgs(Again.path()), 240000, Env);
         QVERIFY2(Made.Ok, qPrintable(Made.Why + QString::fromLocal8Bit(Made.Out)));
         const QString Other = OnlyDeb(Again.path());
         QVERIFY(!Other.isEmpty());
@@ -430,10 +430,7 @@ private slots:
         QProcessEnvironment Dated = QProcessEnvironment::systemEnvironment();
         Dated.insert(QStringLiteral("SOURCE_DATE_EPOCH"), Date);
         const TRun Packed =
-            RunTool(QStringLiteral("cpack"),
-                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                     QStringLiteral(CPACK_CONFIG), QStringLiteral("-B"), Here.path()},
-                    240000, Dated);
+            RunTool(QStringLiteral("cpack"), DebPackArgs(Here.path()), 240000, Dated);
         QVERIFY2(Packed.Ok, qPrintable(Packed.Why));
         const QString Reference = OnlyDeb(Here.path());
         QVERIFY(!Reference.isEmpty());

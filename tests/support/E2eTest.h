@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "RunningCopy.h"
@@ -28,6 +29,14 @@ public:
 protected:
     std::unique_ptr<TXSession> X;
     TRunningCopy Sw;
+
+    // Clicks into Sw's log, the right part of the window below the big time display, with the
+    // mouse button Button.
+    bool ClickLog(int Button = 1) const;
+    // Selects the whole log of Sw and copies it, as a user would: a click into it, Ctrl+A,
+    // Ctrl+C. What the clipboard holds once Whole finds it complete, or when time is up; empty
+    // when the keys could not be given.
+    QString CopyLog(const std::function<bool(const QString &)> &Whole) const;
 
 protected slots:
     // A program that does more at its start calls this first, then checks

@@ -71,3 +71,19 @@ bool CloseByWindowManager(TXSession &X, const QString &Window)
                .Ok &&
            X.Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}).Ok;
 }
+
+void CheckRefusalWhole(TXSession &X, const QString &Box, const QString &Read)
+{
+    const QRect Screen = X.RootGeometry();
+    const QRect Frame = X.FrameGeometry(Box);
+    QVERIFY2(Screen.contains(Frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                    .arg(Frame.x())
+                                                    .arg(Frame.y())
+                                                    .arg(Frame.width())
+                                                    .arg(Frame.height())));
+    // The recogniser may read the blanks, around the dash too, as it likes, and the button
+    // below as what it likes.
+    const QString Text = Read.simplified().remove(QLatin1Char(' '));
+    QVERIFY2(Text.startsWith(QStringLiteral("Однакопияприложения:\"")), qPrintable(Read));
+    QVERIFY2(Text.contains(QStringLiteral("\"-ужеработает")), qPrintable(Read));
+}

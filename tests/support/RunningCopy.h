@@ -38,3 +38,8 @@ bool StartStopwatch(TXSession &X, const QString &Program, TRunningCopy &Out, QSt
 
 // Closes a window as a user does, with the close button of the window manager's frame.
 bool CloseByWindowManager(TXSession &X, const QString &Window);
+
+// A test function's checks of a refused copy's box that must show its message whole: the box's
+// frame within the screen, and Read, its text as read off the screen, from the message's start
+// to the closing quote and the words after it.
+void CheckRefusalWhole(TXSession &X, const QString &Box, const QString &Read);

@@ -237,6 +237,39 @@ private:
             QVERIFY2(Text.contains(QString::fromUtf8(Word)), qPrintable(Text));
     }
 
+    // The rows of a silent run over the earlier release in C:\Stopwatch: this release's
+    // installer, or the earlier one's uninstaller.
+    static void SilentRunTable()
+    {
+        QTest::addColumn<bool>("Uninstall");
+        QTest::newRow("upgrade") << false;
+        QTest::newRow("uninstall") << true;
+    }
+
+    // That run to its end. The uninstaller in its folder, as _?= has it, so that its own status
+    // comes back.
+    TRun SilentRun(bool Uninstall)
+    {
+        return Uninstall ? RunSetup(Wine->DriveC() + QStringLiteral("/Stopwatch/uninstall.exe"),
+                                    {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
+                         : RunSetup(Setup, {QStringLiteral("/S")});
+    }
+
+    // What that run leaves once it has succeeded: the program gone, or this release's in its
+    // place.
+    void CheckSilentRunDone(bool Uninstall)
+    {
+        const QString Folder = Wine->DriveC() + QStringLiteral("/Stopwatch");
+        if (Uninstall) {
+            QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/stopwatch.exe")));
+            QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
+        } else {
+            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
+                     Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
+            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+        }
+    }
+
     // The program of the earlier release, installed silently, into C:\Stopwatch with Aside.
     void InstallEarlier(bool Aside = false)
     {
@@ -402,12 +435,7 @@ private slots:
 
     // A program that takes no message (here stopped) does not close: after a few seconds the
     // silent run gives up with status 2 and leaves everything as it was.
-    void silentRunLeavesAProgramThatDoesNotClose_data()
-    {
-        QTest::addColumn<bool>("Uninstall");
-        QTest::newRow("upgrade") << false;
-        QTest::newRow("uninstall") << true;
-    }
+    void silentRunLeavesAProgramThatDoesNotClose_data() { SilentRunTable(); }
     void silentRunLeavesAProgramThatDoesNotClose()
     {
         QFETCH(bool, Uninstall);
@@ -418,11 +446,7 @@ private slots:
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Stopwatch\\stopwatch.exe"), Stuck, Why),
                  qPrintable(Why));
         QCOMPARE(::kill(static_cast<pid_t>(Stuck.Process->processId()), SIGSTOP), 0);
-        // The uninstaller in its folder, as _?= has it, so that its own status comes back.
-        const TRun Run = Uninstall
-                             ? RunSetup(Folder + QStringLiteral("/uninstall.exe"),
-                                        {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
-                             : RunSetup(Setup, {QStringLiteral("/S")});
+        const TRun Run = SilentRun(Uninstall);
         QCOMPARE(Run.ExitCode, 2);
         QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
         QVERIFY(!QFileInfo::exists(ProgramFiles() + QStringLiteral("/Stopwatch")));
@@ -450,50 +474,31 @@ private slots:
 
     // A copy of the program that runs from elsewhere, as one from the zip, is not the one this
     // run replaces or removes: it goes on running, and the run succeeds.
-    void silentRunLeavesACopyElsewhere_data()
-    {
-        QTest::addColumn<bool>("Uninstall");
-        QTest::newRow("upgrade") << false;
-        QTest::newRow("uninstall") << true;
-    }
+    void silentRunLeavesACopyElsewhere_data() { SilentRunTable(); }
     void silentRunLeavesACopyElsewhere()
     {
         QFETCH(bool, Uninstall);
         InstallEarlier(true);
-        const QString Folder = Wine->DriveC() + QStringLiteral("/Stopwatch");
         QVERIFY(Put(QStringLiteral(STOPWATCH_WIN64_EXE),
                     Wine->DriveC() + QStringLiteral("/Portable/stopwatch.exe")));
         TRunningCopy Portable;
         QString Why;
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Portable\\stopwatch.exe"), Portable, Why),
                  qPrintable(Why));
-        const TRun Run = Uninstall
-                             ? RunSetup(Folder + QStringLiteral("/uninstall.exe"),
-                                        {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
-                             : RunSetup(Setup, {QStringLiteral("/S")});
+        const TRun Run = SilentRun(Uninstall);
         QVERIFY2(Run.Ok, qPrintable(Run.Why));
         // Asked nothing: still there once the run is over.
         QCOMPARE(Portable.Process->state(), QProcess::Running);
         QVERIFY2(Visible(Portable.Window), "the portable copy's window went");
-        if (Uninstall) {
-            QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/stopwatch.exe")));
-            QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
-        } else {
-            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
-                     Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
-            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
-        }
+        CheckSilentRunDone(Uninstall);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(CloseAsUser(Portable));
     }
 
     // A copy that takes three seconds to close once asked, as one that saves its work first, is
     // waited for: the run goes on when it has ended.
-    void silentRunAwaitsASlowClose_data()
-    {
-        QTest::addColumn<bool>("Uninstall");
-        QTest::newRow("upgrade") << false;
-        QTest::newRow("uninstall") << true;
-    }
+    void silentRunAwaitsASlowClose_data() { SilentRunTable(); }
     void silentRunAwaitsASlowClose()
     {
         QFETCH(bool, Uninstall);
@@ -506,19 +511,10 @@ private slots:
         QVERIFY2(StartInstalled(QStringLiteral("C:\\Stopwatch\\stopwatch.exe"), Slow, Why,
                                 QStringLiteral("stand-in")),
                  qPrintable(Why));
-        const TRun Run = Uninstall
-                             ? RunSetup(Folder + QStringLiteral("/uninstall.exe"),
-                                        {QStringLiteral("/S"), QStringLiteral("_?=C:\\Stopwatch")})
-                             : RunSetup(Setup, {QStringLiteral("/S")});
+        const TRun Run = SilentRun(Uninstall);
         QVERIFY2(Run.Ok, qPrintable(Run.Why));
         QVERIFY(Ended(Slow));
-        if (Uninstall) {
-            QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/stopwatch.exe")));
-            QVERIFY(!Query(QStringLiteral("DisplayName")).Ok);
-        } else {
-            QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
-                     Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
-        }
+        CheckSilentRunDone(Uninstall);
     }
 
     // An update stays in the folder of the copy installed, which the user may have chosen;

@@ -216,18 +216,11 @@ private slots:
         QVERIFY(Second);
         const QString Box = RefusalBox(Second, Name);
         QVERIFY2(!Box.isEmpty(), "no box captioned with the long name, or more than the box");
-        const QRect Screen = X->RootGeometry();
-        const QRect Frame = X->FrameGeometry(Box);
-        QVERIFY2(Screen.contains(Frame), qPrintable(QStringLiteral("box %1,%2 %3x%4")
-                                                        .arg(Frame.x())
-                                                        .arg(Frame.y())
-                                                        .arg(Frame.width())
-                                                        .arg(Frame.height())));
-        QString Read = ReadOffScreen(Box, Why);
+        const QString Read = ReadOffScreen(Box, Why);
         QVERIFY2(Why.isEmpty(), qPrintable(Why));
-        Read = Read.simplified().remove(QLatin1Char(' '));
-        QVERIFY2(Read.startsWith(QStringLiteral("Однакопияприложения:\"")), qPrintable(Read));
-        QVERIFY2(Read.contains(QStringLiteral("\"-ужеработает")), qPrintable(Read));
+        CheckRefusalWhole(*X, Box, Read);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Dismiss(Second, Box));
         QVERIFY(Close(First));
     }

@@ -9,21 +9,6 @@
 
 #include <string>
 
-namespace
-{
-
-TRgb Rgb(COLORREF Colour)
-{
-    return {GetRValue(Colour), GetGValue(Colour), GetBValue(Colour)};
-}
-
-COLORREF Colour(TRgb Rgb)
-{
-    return RGB(Rgb.R, Rgb.G, Rgb.B);
-}
-
-} // namespace
-
 TEST_CASE("the view's colours follow the system's where they must and stay legible")
 {
     const COLORREF Black = RGB(0, 0, 0);

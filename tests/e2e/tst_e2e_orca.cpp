@@ -455,5 +455,5 @@ void TestE2eOrca::refusalBox()
     QCOMPARE(Second->exitCode(), 1);
 }
 
-QTEST_MAIN(TestE2eOrca)
+QTEST_GUILESS_MAIN(TestE2eOrca)
 #include "tst_e2e_orca.moc"

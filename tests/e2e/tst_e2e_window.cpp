@@ -171,21 +171,26 @@ private slots:
         QVERIFY2(StillAnswers(Why), qPrintable(QStringLiteral("minimised: ") + Why));
 
         // Start's tooltip, under the mouse on the button, then gone with the mouse, its window
-        // with it.
+        // with it. Qt shows a tooltip only once the window is active for it too, which under
+        // load can come after the first move; the mouse then moves again, a pixel at a time, so
+        // that each try starts Qt's hover wait afresh.
         const QStringList Before = Shown();
-        QVERIFY(X->Run(QStringLiteral("xdotool"),
-                       {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
-                        QStringLiteral("50"), QStringLiteral("50")})
-                    .Ok);
         QString Tip;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QString &W : Shown())
-                    if (!Before.contains(W))
-                        Tip = W;
-                return !Tip.isEmpty();
-            }(),
-            10000);
+        for (int Try = 0; Try < 6 && Tip.isEmpty(); ++Try) {
+            QVERIFY(X->Run(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
+                            QString::number(50 + Try % 2), QStringLiteral("50")})
+                        .Ok);
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    for (const QString &W : Shown())
+                        if (!Before.contains(W))
+                            Tip = W;
+                    return !Tip.isEmpty();
+                },
+                3000));
+        }
+        QVERIFY2(!Tip.isEmpty(), "Start's tooltip never showed");
         QVERIFY(X->Run(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
                         QStringLiteral("200"), QStringLiteral("10")})

@@ -78,37 +78,42 @@ class TestWin32Log : public TWineTest
             .Ok;
     }
 
-    // The windows of the program that are shown: its window, and a menu or tooltip it opened.
-    int Shown(const TRunningCopy &Copy) const
+    bool InMenu() const
     {
-        return X
-            ->Run(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--pid"), QString::number(Copy.Process->processId())})
-            .Text()
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-            .size();
+        return Probe(Arch, {QStringLiteral("menu")}).Text().trimmed() == QLatin1String("1");
     }
 
     // The log's context menu, opened with the right button, and its Paste chosen with the keys:
     // from no selection, Up goes to the last item, Select All, then Delete, then Paste. Back
-    // when the menu has closed again.
+    // when the menu has closed again. The keys wait until the menu tracks them, since before
+    // that they would go to the log; under load a right click can come before the window takes
+    // input, and is then made again, once the menu is surely not open.
     bool PasteFromMenu(const TRunningCopy &Copy) const
     {
-        const int Before = Shown(Copy);
-        if (!X->Run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
-                     QStringLiteral("200"), QStringLiteral("110")})
-                 .Ok ||
-            !X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")}).Ok)
+        bool Open = false;
+        for (int Try = 0; Try < 3 && !Open; ++Try) {
+            if (!X->Run(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QStringLiteral("--window"), Copy.Window,
+                         QStringLiteral("200"), QStringLiteral("110")})
+                     .Ok ||
+                !X->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")})
+                     .Ok)
+                return false;
+            Open = QTest::qWaitFor([&] { return InMenu(); }, 5000);
+        }
+        if (!Open) {
+            qWarning("the log's menu did not open");
             return false;
-        if (!QTest::qWaitFor([&] { return Shown(Copy) > Before; }, 10000))
-            return false;
+        }
         for (const QString &Key : {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
                                    QStringLiteral("Return")})
             if (!X->Key(Key))
                 return false;
-        return QTest::qWaitFor([&] { return Shown(Copy) <= Before; }, 10000);
+        if (!QTest::qWaitFor([&] { return !InMenu(); }, 10000)) {
+            qWarning("the log's menu did not close");
+            return false;
+        }
+        return true;
     }
 
     // A run of Laps laps, stopped: separator, start, the laps, stop, separator in the log, the
@@ -137,15 +142,20 @@ class TestWin32Log : public TWineTest
                QTest::qWaitFor([&] { return State(Arch) == QStringLiteral("normal"); }, 10000);
     }
 
+    // Under load openbox may take the double click for two single ones; the state is then
+    // checked afresh before each new try, so that a late toggle is not undone.
     bool SetMaximised(const TRunningCopy &Copy, bool On) const
     {
-        return ToggleMaximised(Copy) &&
-               QTest::qWaitFor(
-                   [&] {
-                       return State(Arch) ==
-                              (On ? QStringLiteral("maximised") : QStringLiteral("normal"));
-                   },
-                   10000);
+        const QString Wanted = On ? QStringLiteral("maximised") : QStringLiteral("normal");
+        for (int Try = 0; Try < 3; ++Try) {
+            if (State(Arch) == Wanted)
+                return true;
+            if (!ToggleMaximised(Copy))
+                return false;
+            if (QTest::qWaitFor([&] { return State(Arch) == Wanted; }, 5000))
+                return true;
+        }
+        return false;
     }
 
     bool ResizeTo(const TRunningCopy &Copy, QSize Size) const
@@ -435,11 +445,16 @@ private slots:
 
         // Idle: written as Windows lets other programs write an edit control.
         QVERIFY(!ReadOnly());
-        QVERIFY(Probe(Arch, {QStringLiteral("send"), QStringLiteral("settext"), Foreign}).Ok);
+        const auto Sent = [&](const QStringList &Write) {
+            const TRun Done = Probe(Arch, Write);
+            if (!Done.Ok)
+                qWarning("%s: %s", qPrintable(Write.join(QLatin1Char(' '))), qPrintable(Done.Why));
+            return Done.Ok;
+        };
+        QVERIFY(Sent({QStringLiteral("send"), QStringLiteral("settext"), Foreign}));
         QCOMPARE(ProbeText(Arch, Log), Foreign);
-        QVERIFY(Probe(Arch, {QStringLiteral("send"), QStringLiteral("replacesel"),
-                             QStringLiteral("+вставка")})
-                    .Ok);
+        QVERIFY(Sent(
+            {QStringLiteral("send"), QStringLiteral("replacesel"), QStringLiteral("+вставка")}));
         QVERIFY(ProbeText(Arch, Log).contains(QStringLiteral("+вставка")));
         QCOMPARE(Probe(Arch, {QStringLiteral("setvalue"), QStringLiteral("значение")}).Text(),
                  QStringLiteral("00000000"));
@@ -473,9 +488,7 @@ private slots:
             {QStringLiteral("post"), QStringLiteral("paste")},
         };
         for (const QStringList &Write : Writes) {
-            const TRun Done = Probe(Arch, Write);
-            QVERIFY2(Done.Ok,
-                     qPrintable(Write.join(QLatin1Char(' ')) + QStringLiteral(": ") + Done.Why));
+            QVERIFY(Sent(Write));
             QVERIFY2(ProbeText(Arch, Log) == Run, qPrintable(Write.join(QLatin1Char(' '))));
         }
         const QString Refused = Probe(Arch, {QStringLiteral("setvalue"), Foreign}).Text();
@@ -507,7 +520,7 @@ private slots:
         QVERIFY(StopRun(Copy));
         QTRY_COMPARE_WITH_TIMEOUT(Lines().size(), 4, 10000);
         QVERIFY(!ReadOnly());
-        QVERIFY(Probe(Arch, {QStringLiteral("send"), QStringLiteral("settext"), Foreign}).Ok);
+        QVERIFY(Sent({QStringLiteral("send"), QStringLiteral("settext"), Foreign}));
         QCOMPARE(ProbeText(Arch, Log), Foreign);
         QVERIFY(Close(Copy));
     }

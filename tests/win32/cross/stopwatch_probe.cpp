@@ -13,6 +13,7 @@
 //   picture Control  1 when the button shows a picture beside its caption, else 0
 //   state          the window's state: normal, minimised or maximised
 //   tip            the text of the tooltip shown now, if any
+//   menu           1 while the window's thread tracks a menu, so that keys go to the menu, else 0
 //   watch Ms       the display's texts for Ms milliseconds, each change on a line of its own
 //   paste | undo   WM_PASTE or EM_UNDO to the log
 //   send Message [Text]   a message sent to the log, and its answer: settext, replacesel (with
@@ -378,6 +379,14 @@ int wmain(int Count, wchar_t **Args)
     }
     if (Command == L"tip")
         return Tip(Form);
+    if (Command == L"menu") {
+        GUITHREADINFO Info{};
+        Info.cbSize = sizeof Info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(Form, nullptr), &Info))
+            return Fail(L"no thread information");
+        Print(Info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE) ? L"1" : L"0");
+        return 0;
+    }
     if (Command == L"endsession") {
         Print(Number(SendMessageW(Form, WM_QUERYENDSESSION, 0, 0)));
         return 0;

@@ -2,6 +2,8 @@
 // session starts programs: WAYLAND_DISPLAY and DISPLAY set, no platform chosen.
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <utility>
@@ -63,22 +65,50 @@ private slots:
         QVERIFY(Above(Sw.Window));
 
         // The switch works here too: off, the other window can cover it; on, it stays above
-        // again. mutter answers late on a loaded machine: a click is never sent twice, so each
-        // answer has its time.
-        const auto ClickSwitch = [&] {
+        // again. mutter answers late on a loaded machine, and now and then a click never
+        // arrives. A click is clicked again only when the switch looks as it did before it,
+        // with the pointer away: a click that arrived changes the switch, by its mark or its
+        // focus, and a second one would undo it.
+        QTemporaryDir Pictures;
+        QVERIFY(Pictures.isValid());
+        const auto SwitchLook = [&] {
             const QRect Client = X->Geometry(Sw.Window);
-            return Client.isValid() && X->Click(Sw.Window, 15, Client.height() - 10);
+            const QString File = Pictures.filePath(QStringLiteral("switch.png"));
+            if (!Client.isValid() ||
+                !X->Run(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QStringLiteral("--window"), Sw.Window,
+                         QString::number(Client.width() / 2), QStringLiteral("5")})
+                     .Ok ||
+                !X->Run(QStringLiteral("import"),
+                        {QStringLiteral("-window"), Sw.Window, QStringLiteral("-crop"),
+                         QStringLiteral("20x20+5+%1").arg(Client.height() - 20),
+                         QStringLiteral("+repage"), File})
+                     .Ok)
+                return QImage();
+            return QImage(File).convertToFormat(QImage::Format_RGB32);
         };
-        QVERIFY(ClickSwitch());
-        QTRY_VERIFY_WITH_TIMEOUT(!Above(Sw.Window), 15000);
+        const auto Switch = [&](bool On) {
+            for (int Try = 0; Try < 2; ++Try) {
+                const QImage Before = SwitchLook();
+                const QRect Client = X->Geometry(Sw.Window);
+                if (Before.isNull() || !X->Click(Sw.Window, 15, Client.height() - 10))
+                    return false;
+                if (QTest::qWaitFor([&] { return Above(Sw.Window) == On; }, 15000))
+                    return true;
+                if (SwitchLook() != Before)
+                    return QTest::qWaitFor([&] { return Above(Sw.Window) == On; }, 30000);
+                qWarning("the click on the switch did not arrive: clicked again");
+            }
+            return false;
+        };
+        QVERIFY(Switch(false));
         QVERIFY(Activate(Other));
-        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Other, Sw.Window), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Other, Sw.Window), 30000);
         // Brought forward first, as the other window may cover the switch now.
         QVERIFY(Activate(Sw.Window));
-        QVERIFY(ClickSwitch());
-        QTRY_VERIFY_WITH_TIMEOUT(Above(Sw.Window), 15000);
+        QVERIFY(Switch(true));
         QVERIFY(Activate(Other));
-        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Sw.Window, Other), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(X->StackedAbove(Sw.Window, Other), 30000);
     }
 
     void refusalBoxOpensAboveTheFirstCopy()

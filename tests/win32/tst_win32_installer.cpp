@@ -90,6 +90,23 @@ private:
                              QStringLiteral("/reg:64")});
     }
 
+    // Whether the uninstall entry's Value comes to hold Expected. Written last, just before the
+    // installer ends: under load reg has once not found it right after. A failure says what reg
+    // said and which Windows programs still ran.
+    bool Holds(const QString &Value, const QString &Expected)
+    {
+        TRun Run;
+        if (QTest::qWaitFor([&] { return (Run = Query(Value)).Text().contains(Expected); }, 30000))
+            return true;
+        qWarning(
+            "%s is not %s: %s%s; running: %s", qPrintable(Value), qPrintable(Expected),
+            qPrintable(Run.Text()), qPrintable(Run.Why),
+            qPrintable(RunTool(QStringLiteral("pgrep"), {QStringLiteral("-a"), QStringLiteral("-f"),
+                                                         QStringLiteral("[.]exe")})
+                           .Text()));
+        return false;
+    }
+
     // The titles of the windows on the screen, for a failure's message.
     QStringList ShownTitles() const
     {
@@ -266,7 +283,7 @@ private:
         } else {
             QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
                      Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
-            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+            QVERIFY(Holds(QStringLiteral("DisplayVersion"), Version));
         }
     }
 
@@ -282,7 +299,7 @@ private:
         const QString Folder = Aside ? Wine->DriveC() + QStringLiteral("/Stopwatch")
                                      : ProgramFiles() + QStringLiteral("/Stopwatch");
         QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
-        QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
+        QVERIFY(Holds(QStringLiteral("DisplayVersion"), EarlierVersion));
     }
 
 private slots:
@@ -400,7 +417,7 @@ private slots:
         const QString Folder = ProgramFiles() + QStringLiteral("/Stopwatch");
         QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
                  Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
-        QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+        QVERIFY(Holds(QStringLiteral("DisplayVersion"), Version));
         // The installed README tells how to uninstall, not to delete the folder.
         QFile Readme(Folder + QStringLiteral("/README.txt"));
         QVERIFY(Readme.open(QIODevice::ReadOnly));
@@ -450,7 +467,7 @@ private slots:
         QCOMPARE(Run.ExitCode, 2);
         QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
         QVERIFY(!QFileInfo::exists(ProgramFiles() + QStringLiteral("/Stopwatch")));
-        QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
+        QVERIFY(Holds(QStringLiteral("DisplayVersion"), EarlierVersion));
         QVERIFY(Query(QStringLiteral("InstallLocation"))
                     .Text()
                     .contains(QStringLiteral("C:\\Stopwatch")));
@@ -628,13 +645,13 @@ private slots:
         if (Cancel) {
             QCOMPARE(Running.Process->state(), QProcess::Running);
             QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")), EarlierProgram);
-            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(EarlierVersion));
+            QVERIFY(Holds(QStringLiteral("DisplayVersion"), EarlierVersion));
             QVERIFY(QFileInfo::exists(Shortcut()));
             QVERIFY(CloseAsUser(Running));
         } else {
             QCOMPARE(Digest(Folder + QStringLiteral("/stopwatch.exe")),
                      Digest(QStringLiteral(STOPWATCH_WIN64_EXE)));
-            QVERIFY(Query(QStringLiteral("DisplayVersion")).Text().contains(Version));
+            QVERIFY(Holds(QStringLiteral("DisplayVersion"), Version));
         }
     }
 };
